@@ -1,0 +1,45 @@
+# The two commands of the README: `make run` and `make test`. Both set the machine up first.
+JOBS ?= $(shell nproc)
+TOP := $(CURDIR)
+TREES := host win64 win32
+
+.PHONY: all bootstrap configure build test run bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap.sh
+
+build/host/build.ninja: | bootstrap
+	@cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=Debug >build/configure-host.log 2>&1 \
+	  || { cat build/configure-host.log; exit 1; }
+
+build/win64/build.ninja: | bootstrap
+	@cmake -S . -B build/win64 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64-w64-mingw32.cmake >build/configure-win64.log 2>&1 \
+	  || { cat build/configure-win64.log; exit 1; }
+
+build/win32/build.ninja: | bootstrap
+	@cmake -S . -B build/win32 -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686-w64-mingw32.cmake \
+	  -DVORNELUX_WIN64_DIR=$(TOP)/build/win64 >build/configure-win32.log 2>&1 \
+	  || { cat build/configure-win32.log; exit 1; }
+
+configure: bootstrap
+	@mkdir -p build
+	@$(MAKE) -s --no-print-directory $(foreach t,$(TREES),build/$(t)/build.ninja)
+
+build: configure
+	@for t in $(TREES); do cmake --build build/$$t -j $(JOBS) -- --quiet || exit 1; done
+
+test: build
+	@scripts/run-tests.sh $(JOBS)
+
+run: build
+	@scripts/wine-session.sh scripts/run-program.sh
+
+bench: configure
+	@scripts/run-benchmarks.sh $(JOBS)
+
+clean:
+	rm -rf build

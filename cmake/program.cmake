@@ -1,0 +1,40 @@
+# The main program's code as libraries: vornelux_core holds every platform-neutral source
+# (built in every tree, so the host tree tests it under the sanitizers), vornelux_platform the
+# Win32 edges of the 32-bit program. The HID transport and the program entry are in neither,
+# so that tests can link the simulated bus in the transport's place.
+set(VX_PROGRAM_DIRS app settings games hardware shared)
+set(VX_PROGRAM_ONLY_SOURCES
+  ${PROJECT_SOURCE_DIR}/app/main_win.cpp
+  ${PROJECT_SOURCE_DIR}/hardware/hid_transport_win.cpp)
+set(VX_SYSTEM_LIBS user32 gdi32 comctl32 shell32 advapi32 crypt32 ws2_32 setupapi hid ole32
+                   windowscodecs comdlg32 uuid)
+
+vx_glob_sources(core_sources ${VX_PROGRAM_DIRS})
+add_library(vornelux_core STATIC ${core_sources})
+target_link_libraries(vornelux_core PUBLIC vx_shared tinyxml2::tinyxml2)
+
+vx_glob_win_sources(win_sources ${VX_PROGRAM_DIRS})
+list(REMOVE_ITEM win_sources ${VX_PROGRAM_ONLY_SOURCES})
+if(VX_TREE STREQUAL win32 AND win_sources)
+  add_library(vornelux_platform STATIC ${win_sources})
+  target_link_libraries(vornelux_platform PUBLIC vornelux_core ${VX_SYSTEM_LIBS})
+elseif(WIN32)
+  add_library(vornelux_platform INTERFACE)
+  target_link_libraries(vornelux_platform INTERFACE vornelux_core ${VX_SYSTEM_LIBS})
+else()
+  add_library(vornelux_platform INTERFACE)
+  target_link_libraries(vornelux_platform INTERFACE vornelux_core)
+endif()
+
+if(VX_TREE STREQUAL win32)
+  set(program_sources)
+  foreach(source IN LISTS VX_PROGRAM_ONLY_SOURCES)
+    if(EXISTS ${source})
+      list(APPEND program_sources ${source})
+    endif()
+  endforeach()
+  add_executable(Vornelux WIN32 ${program_sources})
+  target_link_libraries(Vornelux PRIVATE vornelux_platform)
+  target_link_options(Vornelux PRIVATE -static)
+  set_target_properties(Vornelux PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+endif()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs a command with the project's Wine prefix ready, a persistent wineserver, and an X
+# display (a private Xvfb when none is set, since there is no desktop on a build machine).
+# Usage: scripts/wine-session.sh command [args...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+export WINEPREFIX="$top/build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec 3< <(Xvfb -displayfd 1 -nolisten tcp -screen 0 1280x1024x24 2>/dev/null & echo "pid $!"; wait)
+  read -r _ xvfb_pid <&3
+  read -r display <&3
+  export DISPLAY=":$display"
+fi
+
+if [ ! -f "$WINEPREFIX/.vornelux-ready" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.vornelux-ready"
+fi
+wineserver -p
+# Start Wine's own services now, detached from any output: started by a test instead, they
+# would inherit its output pipe and ctest would wait for them to close it.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+"$@"

@@ -1,0 +1,3 @@
+#include "current_telemetry.h"
+
+TelemetryRecord CurrentTelemetry{};

@@ -1,0 +1,13 @@
+# The 64-bit tree builds the writer; the 32-bit tree's check starts it from there.
+if(VX_TREE STREQUAL win64)
+  add_executable(mapping_writer ${CMAKE_CURRENT_LIST_DIR}/mapping_writer_main.cpp)
+  target_link_libraries(mapping_writer PRIVATE vx_shared)
+  target_link_options(mapping_writer PRIVATE -static)
+  set_target_properties(mapping_writer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
+elseif(VX_TREE STREQUAL win32)
+  add_executable(test_shared_cross_bitness ${CMAKE_CURRENT_LIST_DIR}/cross_bitness_check.cpp)
+  target_link_libraries(test_shared_cross_bitness PRIVATE vx_shared GTest::gtest_main)
+  target_link_options(test_shared_cross_bitness PRIVATE -static)
+  add_test(NAME shared.cross_bitness COMMAND test_shared_cross_bitness)
+  set_tests_properties(shared.cross_bitness PROPERTIES ENVIRONMENT "VORNELUX_WIN64_DIR=Z:${VORNELUX_WIN64_DIR}")
+endif()
