@@ -12,6 +12,10 @@ set(VX_SYSTEM_LIBS user32 gdi32 comctl32 shell32 advapi32 crypt32 ws2_32 setupap
 vx_glob_sources(core_sources ${VX_PROGRAM_DIRS})
 add_library(vornelux_core STATIC ${core_sources})
 target_link_libraries(vornelux_core PUBLIC vx_shared tinyxml2::tinyxml2)
+if(WIN32)
+  # Neutral files may hold a small #ifdef _WIN32 branch (log, clock, mutexes, secrets).
+  target_link_libraries(vornelux_core PUBLIC ${VX_SYSTEM_LIBS})
+endif()
 
 vx_glob_win_sources(win_sources ${VX_PROGRAM_DIRS})
 list(REMOVE_ITEM win_sources ${VX_PROGRAM_ONLY_SOURCES})
