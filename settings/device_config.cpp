@@ -142,15 +142,17 @@ void ReadSlot(XmlElement* profile, DeviceSettings& record) {
 
 void ReadLedMask(XmlElement* element, uint32_t (&masks)[ExternalLedCount], const char* serial) {
     XmlSection section;
-    uint32_t led = ExternalLedCount, value = 0;
+    uint32_t led = 0, value = 0;
     XmlReadUnsigned(section, element, "index", led, XmlOptional);
     XmlReadUnsigned(section, element, "value", value, XmlOptional);
     if (section.failed || value == 0) return;
-    if (led >= static_cast<uint32_t>(ExternalLedCount)) {
+    if (!XmlHasAttribute(element, "index")) {
+        LogLine(0, "Skipping a stored LED function of device %s: it names no LED", serial);
+    } else if (led >= static_cast<uint32_t>(ExternalLedCount)) {
         LogLine(0, "Skipping a stored LED function of device %s: no LED %u", serial, led);
-        return;
+    } else {
+        masks[led] = value;
     }
-    masks[led] = value;
 }
 
 bool ReadDeviceChildren(XmlElement* element, DeviceSettings& record) {
