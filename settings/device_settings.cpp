@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <new>
+#include <utility>
 
 #include "app/log.h"
 #include "settings/device_config.h"
@@ -15,11 +16,6 @@ uint32_t DeviceCount = 0;
 
 namespace {
 
-struct FunctionPair {
-    uint32_t index;
-    uint32_t type;
-};
-
 // Output function codes without a display mode: what a slot drives besides its digits.
 constexpr uint32_t FunctionSteeringRange = 1;
 constexpr uint32_t FunctionWheelRumble = 2;
@@ -30,17 +26,17 @@ constexpr uint32_t FunctionGear = 6;
 
 constexpr uint32_t Nd = NoDigitPosition;
 
-// The three functions every slot of groups 0 and 1 starts with: gear, LED mask, rev lights.
-constexpr FunctionPair BaseFunctions[] = {{Nd, FunctionGear}, {Nd, FunctionLedMask}, {Nd, FunctionRevLights}};
-
-void SetFunctions(ControlMapping& slot, uint32_t first, std::initializer_list<FunctionPair> pairs) {
+void SetFunctions(ControlMapping& slot, uint32_t first, std::initializer_list<MappedFunction> pairs) {
     uint32_t position = first;
-    for (const FunctionPair& pair : pairs) {
+    for (const MappedFunction& pair : pairs) {
         if (position >= FunctionsPerSlot) return;
-        slot.functions[position].index = pair.index;
-        slot.functions[position].type = pair.type;
-        ++position;
+        slot.functions[position++] = pair;
     }
+}
+
+// The three functions every slot of groups 0 and 1 starts with: gear, LED mask, rev lights.
+void SetBaseFunctions(ControlMapping& slot) {
+    SetFunctions(slot, 0, {{Nd, FunctionGear}, {Nd, FunctionLedMask}, {Nd, FunctionRevLights}});
 }
 
 void SetLedMasks(DeviceSettings& record, std::initializer_list<std::pair<int, uint32_t>> masks) {
@@ -102,7 +98,7 @@ void SetWheelDisplayLeds(DeviceSettings& record) {
 }
 
 // A right output showing slot (3, 0) with one function.
-void SetRightSlot(DeviceSettings& record, FunctionPair pair) {
+void SetRightSlot(DeviceSettings& record, MappedFunction pair) {
     ControlMapping& slot = record.slots[GroupSwitchRight][0];
     SetFunctions(slot, 0, {pair});
     slot.functionCount = 1;
@@ -123,8 +119,7 @@ void SetCommonDefaults(DeviceSettings& record) {
     record.shownGroup[OutputRight] = NoRightGroup;
     record.slotCount[GroupSwitchLeft] = 1;
     for (int group = 1; group < MappingGroupCount; ++group) record.slotCount[group] = 0;
-    ControlMapping& first = record.slots[GroupSwitchLeft][0];
-    SetFunctions(first, 0, {BaseFunctions[0], BaseFunctions[1], BaseFunctions[2]});
+    SetBaseFunctions(record.slots[GroupSwitchLeft][0]);
 }
 
 void SetProductDefaults(DeviceSettings& record) {
@@ -277,7 +272,7 @@ DeviceSettings* AddDeviceFromConfig(uint32_t productId, const char* serial) {
         return nullptr;
     }
     ForEachLeftSlot(*record, [](ControlMapping& slot) {
-        SetFunctions(slot, 0, {BaseFunctions[0], BaseFunctions[1], BaseFunctions[2]});
+        SetBaseFunctions(slot);
         slot.functionCount = 3;
     });
 
