@@ -35,7 +35,8 @@ struct PacketBytes {
     // The first `length` bytes as an image of their own (a truncated datagram).
     PacketBytes Truncated(size_t length) const {
         PacketBytes copy(length);
-        std::memcpy(copy.Bytes.data(), Bytes.data(), length < Bytes.size() ? length : Bytes.size());
+        size_t kept = length < Bytes.size() ? length : Bytes.size();
+        if (kept > 0) std::memcpy(copy.Bytes.data(), Bytes.data(), kept);
         return copy;
     }
 
