@@ -206,10 +206,12 @@ void DecodeSession(const ByteFields& body, TelemetryRecord& record) {
 void DecodeLapData(const F1Year& year, const ByteFields& e, TelemetryRecord& record) {
     const LapDataFields& f = year.Lap;
     auto time = [&](size_t offset) {
-        return f.TimesInMilliseconds ? Milliseconds(Read<uint32_t>(e, offset)) : ReadF32(e, offset);
+        if (f.TimesInMilliseconds) return Milliseconds(Read<uint32_t>(e, offset));
+        return ReadF32(e, offset);
     };
     auto sector = [&](size_t offset) {
-        return f.SectorsInMilliseconds ? Milliseconds(Read<uint16_t>(e, offset)) : ReadF32(e, offset);
+        if (f.SectorsInMilliseconds) return Milliseconds(Read<uint16_t>(e, offset));
+        return ReadF32(e, offset);
     };
     record.LastLapTime = time(f.LastLap);
     record.CurrentLapTime = time(f.CurrentLap);
@@ -355,8 +357,9 @@ int ParseF1Packet(const F1Year& year, const uint8_t* bytes, size_t length,
     LastF1Frame = frame;
     record.SessionId = session;
     ByteFields body = datagram.Slice(year.BodyOffset, length - year.BodyOffset);
-    DecodeBody(year, Read<uint8_t>(datagram, PacketIdByte), Read<uint8_t>(datagram, PlayerIndexByte),
-               body, record);
+    uint8_t packetId = Read<uint8_t>(datagram, PacketIdByte);
+    uint8_t player = Read<uint8_t>(datagram, PlayerIndexByte);
+    DecodeBody(year, packetId, player, body, record);
     return F1PacketAccepted;
 }
 

@@ -155,7 +155,9 @@ int DecodeForzaPacket(const uint8_t* bytes, size_t length, TelemetryRecord& reco
     std::snprintf(record.VehicleName, sizeof record.VehicleName, "car_%i_%i",
                   static_cast<int>(BlockField<int32_t, 216>(sled)),
                   static_cast<int>(BlockField<int32_t, 212>(sled)));
-    size_t dashStart = length == ForzaHorizonLength ? 244 : length == ForzaMotorsportLength ? 232 : 0;
+    size_t dashStart = length == ForzaHorizonLength      ? 244
+                       : length == ForzaMotorsportLength ? 232
+                                                         : 0;
     BlockImage<ForzaDashFieldsSize> dash;
     if (dashStart == 0 || !CopyBlockImage(bytes + dashStart, length - dashStart, dash))
         return GameUdpDecoded;

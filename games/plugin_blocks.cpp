@@ -75,8 +75,10 @@ bool DecodeKartBlock(const uint8_t* block, size_t size, TelemetryRecord& record)
     CopyBlockName<KartName, NameLength>(b, record.VehicleName);
     CopyBlockName<TrackName, NameLength>(b, record.TrackName);
     record.DashLightBits = rpm >= BlockField<float, ShiftRpm>(b) ? DashUpshift : 0u;
-    for (int w = 0; w < TelemetryWheelCount; ++w)
-        record.Wheels[w].WheelSpeed = BlockFieldAt<float>(b, WheelSpeed + 4 * static_cast<size_t>(w));
+    for (int w = 0; w < TelemetryWheelCount; ++w) {
+        size_t offset = WheelSpeed + 4 * static_cast<size_t>(w);
+        record.Wheels[w].WheelSpeed = BlockFieldAt<float>(b, offset);
+    }
     record.PositionX = BlockField<float, PositionX>(b);
     record.PositionY = BlockField<float, PositionY>(b);
     record.PositionZ = BlockField<float, PositionZ>(b);

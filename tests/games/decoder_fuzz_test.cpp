@@ -1,7 +1,8 @@
 // Every decoder fed random input of random length: under AddressSanitizer and UBSan no read
 // may leave the bytes given (each input lies in a heap block of exactly its length) and nothing
-// undefined may happen, and what each decoder promises about rejected input and names holds. A short pass with a fixed seed runs in every test run;
-// for a long one set VORNELUX_FUZZ_ITERATIONS (and VORNELUX_FUZZ_SEED for another sequence):
+// undefined may happen, and what each decoder promises about rejected input and names holds.
+// A short pass with a fixed seed runs in every test run; for a long one set
+// VORNELUX_FUZZ_ITERATIONS (and VORNELUX_FUZZ_SEED for another sequence):
 //     VORNELUX_FUZZ_ITERATIONS=2000000 build/host/tests/test_games_decoder_fuzz
 #include <gtest/gtest.h>
 
@@ -127,8 +128,9 @@ TEST(DecoderFuzz, F1Datagrams) {
     LastF1Frame = 0;
     for (uint64_t i = 0; i < Iterations; ++i) {
         uint32_t id = ids[fuzz.Below(std::size(ids))];
-        std::vector<uint8_t> datagram =
-            fuzz.Bytes(fuzz.Length({23, 24, 149, 251, 625, 843, 1015, 1085, 1102, 1190, 1347, 1464}, GameUdpReceiveSize));
+        const std::vector<size_t> packetLengths = {23,  24,   149,  251,  625,  843,
+                                                   1015, 1085, 1102, 1190, 1347, 1464};
+        std::vector<uint8_t> datagram = fuzz.Bytes(fuzz.Length(packetLengths, GameUdpReceiveSize));
         // Most datagrams look like F1 packets: a known kind, a plausible car, frames in order.
         if (datagram.size() >= 24 && fuzz.Below(4) != 0) {
             datagram[5] = static_cast<uint8_t>(fuzz.Below(12));

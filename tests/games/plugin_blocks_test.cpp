@@ -164,7 +164,8 @@ TEST(KartBlock, TelemetryStateFillsEveryFieldItCarries) {
     EXPECT_STREQ(record.VehicleName, "KZ2");
     EXPECT_STREQ(record.TrackName, "Lonato");
     EXPECT_EQ(record.DashLightBits, 0u) << "rpm below the shift rpm";
-    for (int w = 0; w < 4; ++w) EXPECT_FLOAT_EQ(record.Wheels[w].WheelSpeed, 26.0f + static_cast<float>(w)) << w;
+    for (int w = 0; w < 4; ++w)
+        EXPECT_FLOAT_EQ(record.Wheels[w].WheelSpeed, 26.0f + static_cast<float>(w)) << w;
     EXPECT_FLOAT_EQ(record.PositionX, 10.0f);
     EXPECT_FLOAT_EQ(record.PositionY, 20.0f);
     EXPECT_FLOAT_EQ(record.PositionZ, 30.0f);
