@@ -111,7 +111,7 @@ void DecodeCodemastersByLength(const ByteFields& p, TelemetryRecord& record) {
     Assign(record.Rpm, p.F32(148), rpmScale);
     if (n == CodemastersRpmLength) return;
     AssignWhole(record.Position, p.F32(156));
-    AssignWhole(record.Lap, p.F32(236), 1);
+    AssignWhole(record.Lap, p.F32(144), 1);  // the lap counter; 236 holds the team
     AssignWhole(record.TotalLaps, p.F32(240));
     Assign(record.LastLapTime, p.F32(248));
     Assign(record.TrackLength, p.F32(244));

@@ -215,10 +215,10 @@ std::vector<Expect> Join(std::vector<Expect> a, const std::vector<Expect>& b) {
     return a;
 }
 
-// Fields of the layouts of 252 bytes and more (Sector and the sector times at their corrected
-// offsets: 188 is the in-pits flag, 192 the sector index).
+// Fields of the layouts of 252 bytes and more (Lap, Sector and the sector times at the game's
+// offsets: 236 is the team, 188 the in-pits flag, 192 the sector index).
 const std::vector<Expect> RaceFields = {
-    {&Position, 1156}, {&Lap, 1237},   {&TotalLaps, 1240}, {&LastLap, 1248},   {&TrackLength, 1244},
+    {&Position, 1156}, {&Lap, 1145},   {&TotalLaps, 1240}, {&LastLap, 1248},   {&TrackLength, 1244},
     {&LapDistance, 1008}, {&Sector, 2}, {&Fuel, 40},       {&Capacity, 60},    {&Ers, 25},
     {&ErsMax, 400},    {&Dash, 0x40000000}, {&SectorTime, 31.25}, {&BrakeFL, 1212}, {&BrakeFR, 1216},
     {&BrakeRL, 1204},  {&BrakeRR, 1208}};
@@ -246,7 +246,7 @@ const CodemastersRow CodemastersRows[] = {
     // Lengths of no known layout: whatever lies within the datagram is read.
     {100, {{&Speed, 1028}, {&LapTime, 1004}, {&TrackLength, 1008}, {&Fuel, 100}, {&Lateral, Unchanged},
            {&Throttle, Unchanged}, {&Gear, Unchanged}, {&SpeedRL, Unchanged}, {&Lap, Unchanged}}},
-    {150, Join(FirstFields(4), {{&Lap, 1144}, {&Rpm, Unchanged}, {&Position, Unchanged}})},
+    {150, Join(FirstFields(4), {{&Lap, 1145}, {&Rpm, Unchanged}, {&Position, Unchanged}})},
 };
 
 TEST(CodemastersPacket, EachLengthReadsItsLayout) {
@@ -351,7 +351,7 @@ TEST(CodemastersPacket, NumbersOutOfRangeAreClampedBeforeTheyBecomeIntegers) {
     };
     for (const auto& row : rows) {
         PacketBytes datagram = CodemastersDatagram(264);
-        for (size_t x : {132u, 156u, 236u}) datagram.Put<float>(x, row.Value);
+        for (size_t x : {132u, 144u, 156u}) datagram.Put<float>(x, row.Value);
         TelemetryRecord record = PrefilledRecord();
         DecodeCodemastersPacket(datagram.data(), datagram.size(), record);
         EXPECT_EQ(record.Position, row.Position) << row.Value;
