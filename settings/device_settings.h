@@ -4,6 +4,7 @@
 // (it is large: 6 x 128 slots of 64 functions).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -86,3 +87,41 @@ struct DeviceSettings {
 extern DeviceSettings* DeviceSettingsTable[MaxDevices];
 // In registration order; owns the records.
 extern std::vector<DeviceSettings*> DeviceSettingsList;
+// Devices registered so far, and so the index the next one gets. Device discovery owns it:
+// it increments it after each AddDeviceFromConfig and resets it on re-enumeration.
+extern uint32_t DeviceCount;
+
+constexpr uint32_t SimDashProductId = 1732;
+// The Fanatec bases and wheels (1, 4, 6, 7, 910, 3587, 3588, 39321).
+bool IsFanatecWheelProduct(uint32_t productId);
+
+// Creates the record of a registering device at index DeviceCount: from the stored element of
+// global.xml whose serial is a prefix of `serial`, else from the defaults of `productId`.
+// Adds it to DeviceSettingsList and DeviceSettingsTable; the caller sets rimId and increments
+// DeviceCount. Null (with a log line) when all MaxDevices indexes are taken.
+DeviceSettings* AddDeviceFromConfig(uint32_t productId, const char* serial);
+
+// Resets brightness, LED masks, step controls, the shown slots, the slot counts and the first
+// slot's functions to the defaults of the record's productId; every other field is kept
+// (also the functions of slots hidden by a smaller count).
+void SetDeviceDefaults(DeviceSettings& record);
+
+// The SLI-PRO and SimDash need the gear, LED mask and rev-light functions (6, 4, 5) in every
+// used slot of groups 0 and 1; adds the missing ones. Other products are left unchanged.
+void AddMandatoryFunctions(DeviceSettings& record);
+
+// The six learned page-step controls, in the order swlb, swln, swrb, swrn, swlcb, swlcn.
+constexpr int StepControlCount = 6;
+struct StepControlRef {
+    char* joy;  // DeviceTextLength characters
+    int32_t* index;
+};
+std::array<StepControlRef, StepControlCount> StepControls(DeviceSettings& record);
+
+// Appends one function to a slot; false (nothing written) when the slot is full.
+bool AppendFunction(ControlMapping& slot, uint32_t index, uint32_t type);
+bool SlotHasFunction(const ControlMapping& slot, uint32_t type);
+
+// Deletes every record and clears the list and the table (before a hot-plug re-enumeration).
+// DeviceCount is left to the caller.
+void FreeDeviceSettings();

@@ -137,6 +137,10 @@ bool XmlHasAttribute(const XmlElement* element, const char* name) {
     return element && element->Attribute(name) != nullptr;
 }
 
+const char* XmlAttributeText(const XmlElement* element, const char* name) {
+    return element ? element->Attribute(name) : nullptr;
+}
+
 bool XmlReadInt(XmlSection& section, const XmlElement* element, const char* name, int32_t& out, XmlNeed need) {
     return ReadWith(section, element, name, need, [&](const char* v) { return XmlParseInt(v, out); });
 }
@@ -191,6 +195,14 @@ XmlElement* XmlAppendChild(XmlElement* parent, const char* name) {
 
 void XmlRemoveChildren(XmlElement* element) {
     if (element) element->DeleteChildren();
+}
+
+void XmlRemoveChildren(XmlDocument& document) {
+    document.DeleteChildren();
+}
+
+void XmlCopyDocument(const XmlDocument& source, XmlDocument& target) {
+    source.DeepCopy(&target);
 }
 
 void XmlRemoveChild(XmlElement* parent, XmlElement* child) {

@@ -39,6 +39,8 @@ XmlElement* XmlFirstChild(XmlElement* parent, const char* name = nullptr);
 XmlElement* XmlNextSibling(XmlElement* element, const char* name = nullptr);
 const char* XmlName(const XmlElement* element);
 bool XmlHasAttribute(const XmlElement* element, const char* name);
+// An attribute's raw text; null when the element or the attribute is missing.
+const char* XmlAttributeText(const XmlElement* element, const char* name);
 
 // Typed reads. An absent optional attribute succeeds and leaves `out` alone; an absent
 // required one, or a value that does not convert, fails the section.
@@ -64,4 +66,7 @@ void XmlRemoveAttribute(XmlElement* element, const char* name);
 XmlElement* XmlAppendChild(XmlDocument& document, const char* name);
 XmlElement* XmlAppendChild(XmlElement* parent, const char* name);
 void XmlRemoveChildren(XmlElement* element);
+void XmlRemoveChildren(XmlDocument& document);
+// Replaces the content of `target` with a copy of `source`'s nodes.
+void XmlCopyDocument(const XmlDocument& source, XmlDocument& target);
 void XmlRemoveChild(XmlElement* parent, XmlElement* child);

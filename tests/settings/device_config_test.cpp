@@ -1,0 +1,386 @@
+#include "settings/device_config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/settings/settings_fixture.h"
+
+namespace {
+
+using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
+constexpr uint32_t Nd = NoDigitPosition;
+
+Pairs SlotPairs(const ControlMapping& slot) {
+    Pairs pairs;
+    for (uint32_t f = 0; f < slot.functionCount && f < static_cast<uint32_t>(FunctionsPerSlot); ++f)
+        pairs.emplace_back(slot.functions[f].index, slot.functions[f].type);
+    return pairs;
+}
+
+std::string Global(const std::string& devices) {
+    return "<global><devices>" + devices + "</devices><settings version=\"1\"/></global>";
+}
+
+std::vector<std::string> StoredSerials() {
+    std::vector<std::string> serials;
+    for (XmlElement* e = XmlFirstChild(DevicesElement); e; e = XmlNextSibling(e)) {
+        const char* serial = XmlAttributeText(e, "serial");
+        serials.push_back(serial ? serial : "(none)");
+    }
+    return serials;
+}
+
+struct DeviceConfigTest : SettingsTest {
+    // Saves, then starts over as the next run does: load the file, register the same devices.
+    void SaveAndReload() {
+        ASSERT_TRUE(SaveGlobalConfig());
+        FreeDeviceSettings();
+        DeviceCount = 0;
+        LoadGlobalConfig();
+    }
+};
+
+void ExpectSameStoredSettings(const DeviceSettings& a, const DeviceSettings& b) {
+    EXPECT_EQ(a.outputOff, b.outputOff);
+    EXPECT_EQ(a.clockOff, b.clockOff);
+    EXPECT_EQ(a.revledtype, b.revledtype);
+    EXPECT_EQ(a.productId, b.productId);
+    EXPECT_EQ(a.brightness, b.brightness);
+    EXPECT_STREQ(a.serial, b.serial);
+    EXPECT_STREQ(a.br_joy, b.br_joy);
+    EXPECT_EQ(a.br_axel, b.br_axel);
+    EXPECT_EQ(a.br_max, b.br_max);
+    EXPECT_STREQ(a.swlb_joy, b.swlb_joy);
+    EXPECT_EQ(a.swlb_index, b.swlb_index);
+    EXPECT_STREQ(a.swln_joy, b.swln_joy);
+    EXPECT_EQ(a.swln_index, b.swln_index);
+    EXPECT_STREQ(a.swrb_joy, b.swrb_joy);
+    EXPECT_EQ(a.swrb_index, b.swrb_index);
+    EXPECT_STREQ(a.swrn_joy, b.swrn_joy);
+    EXPECT_EQ(a.swrn_index, b.swrn_index);
+    EXPECT_STREQ(a.swlcb_joy, b.swlcb_joy);
+    EXPECT_EQ(a.swlcb_index, b.swlcb_index);
+    EXPECT_STREQ(a.swlcn_joy, b.swlcn_joy);
+    EXPECT_EQ(a.swlcn_index, b.swlcn_index);
+    EXPECT_EQ(a.lcdR, b.lcdR);
+    EXPECT_EQ(a.lcdG, b.lcdG);
+    EXPECT_EQ(a.lcdB, b.lcdB);
+    for (int led = 0; led < ExternalLedCount; ++led) {
+        EXPECT_EQ(a.ledlight[led], b.ledlight[led]) << "LED " << led;
+        EXPECT_EQ(a.ledlight2[led], b.ledlight2[led]) << "LED " << led;
+    }
+    for (int g = 0; g < MappingGroupCount; ++g) {
+        ASSERT_EQ(a.slotCount[g], b.slotCount[g]) << "group " << g;
+        for (uint32_t s = 0; s < a.slotCount[g]; ++s) {
+            SCOPED_TRACE("slot " + std::to_string(g) + "," + std::to_string(s));
+            const ControlMapping& x = a.slots[g][s];
+            const ControlMapping& y = b.slots[g][s];
+            EXPECT_STREQ(x.joy, y.joy);
+            EXPECT_STREQ(x.joyname, y.joyname);
+            EXPECT_EQ(x.type, y.type);
+            EXPECT_EQ(x.index, y.index);
+            EXPECT_EQ(x.value, y.value);
+            EXPECT_EQ(SlotPairs(x), SlotPairs(y));
+        }
+    }
+}
+
+// A record with something in every stored field.
+void FillRecord(DeviceSettings& r) {
+    r.outputOff = 1;
+    r.clockOff = 1;
+    r.revledtype = 5;
+    r.brightness = -3;
+    std::strcpy(r.br_joy, "AXISDEV");
+    r.br_axel = 49;
+    r.br_max = 1023;
+    std::strcpy(r.swlb_joy, "JOY-A");
+    r.swlb_index = 3;
+    std::strcpy(r.swrn_joy, "JOY-B");
+    r.swrn_index = 0;
+    std::strcpy(r.swlcn_joy, "JOY-C");
+    r.swlcn_index = 17;
+    r.lcdR = 255;
+    r.lcdB = 1;
+    r.ledlight[0] = 0x8;
+    r.ledlight[31] = 0x40000000;
+    r.ledlight2[31] = 0x4000;
+    r.ledlight2[7] = 0x1FF;
+    r.slotCount[0] = 2;
+    r.slotCount[1] = 1;
+    r.slotCount[3] = 3;
+    r.slotCount[5] = 1;
+    ControlMapping& learned = r.slots[1][0];
+    std::strcpy(learned.joy, "WHEEL");
+    std::strcpy(learned.joyname, "G29");
+    learned.type = 2;
+    learned.index = 14;
+    learned.value = 128;
+    learned.functionCount = 0;
+    AppendFunction(learned, 0, 22);
+    AppendFunction(learned, 3, 30);
+    for (uint32_t s = 0; s < 3; ++s) {
+        ControlMapping& right = r.slots[3][s];
+        right.functionCount = 0;
+        for (uint32_t f = 0; f <= s; ++f) AppendFunction(right, f, 10 + s);
+    }
+    ControlMapping& full = r.slots[0][1];
+    full.functionCount = 0;
+    for (uint32_t f = 0; f < FunctionsPerSlot; ++f) AppendFunction(full, f, 6 + f % 3);
+    AppendFunction(r.slots[5][0], 40, 76);
+}
+
+TEST_F(DeviceConfigTest, RecordsSurviveASaveAndAFreshLoad) {
+    LoadGlobal(Global(""));
+    DeviceSettings* first = Register(258, "SLIM-001");
+    DeviceSettings* second = Register(4368, "F1-77");
+    FillRecord(*first);
+    second->lcdG = 9;
+    auto copyA = std::make_unique<DeviceSettings>(*first);
+    auto copyB = std::make_unique<DeviceSettings>(*second);
+
+    SaveAndReload();
+    DeviceSettings* a = Register(258, "SLIM-001");
+    DeviceSettings* b = Register(4368, "F1-77");
+    EXPECT_TRUE(Logged("3: Found device match in config from serial: SLIM-001"));
+    ExpectSameStoredSettings(*a, *copyA);
+    ExpectSameStoredSettings(*b, *copyB);
+    EXPECT_EQ(StoredSerials(), (std::vector<std::string>{"SLIM-001", "F1-77"}));
+
+    SaveAndReload();  // a second save reuses the elements
+    EXPECT_EQ(StoredSerials(), (std::vector<std::string>{"SLIM-001", "F1-77"}));
+    ExpectSameStoredSettings(*Register(258, "SLIM-001"), *copyA);
+}
+
+TEST_F(DeviceConfigTest, SavedElementHasTheStoredLayout) {
+    LoadGlobal(Global(""));
+    DeviceSettings* record = Register(777, "L1");  // no LED defaults
+    record->ledlight[2] = 0x10;
+    record->ledlight2[2] = 0x20;
+    record->ledlight2[4] = 0x40;
+    ASSERT_TRUE(SaveGlobalConfig());
+    XmlElement* device = XmlFirstChild(DevicesElement);
+    ASSERT_NE(device, nullptr);
+    EXPECT_STREQ(XmlName(device), "device");
+    std::vector<std::string> attributes;
+    for (const tinyxml2::XMLAttribute* a = device->FirstAttribute(); a; a = a->Next()) attributes.push_back(a->Name());
+    EXPECT_EQ(attributes, (std::vector<std::string>{"disabled", "clock", "revledtype", "brightness", "type", "serial"}));
+    std::vector<std::string> children;
+    for (XmlElement* c = XmlFirstChild(device); c; c = XmlNextSibling(c)) {
+        std::string name = XmlName(c);
+        if (name != "profile") name += "[" + std::string(XmlAttributeText(c, "index")) + "]";
+        children.push_back(name);
+    }
+    EXPECT_EQ(children, (std::vector<std::string>{"profile", "ledlight[2]", "ledlight2[2]", "ledlight2[4]"}));
+    XmlElement* profile = XmlFirstChild(device, "profile");
+    EXPECT_STREQ(XmlAttributeText(profile, "offset"), "0");
+    EXPECT_STREQ(XmlAttributeText(profile, "joy"), "");
+    EXPECT_STREQ(XmlAttributeText(XmlFirstChild(profile, "function"), "index"), "99");
+}
+
+TEST_F(DeviceConfigTest, MandatoryFunctionsAreAddedOnSave) {
+    LoadGlobal(Global(""));
+    DeviceSettings* record = Register(SimDashProductId, "SD");
+    record->slotCount[1] = 1;
+    record->slots[1][0].functionCount = 1;
+    record->slots[1][0].functions[0] = {0, 22};
+    SaveAndReload();
+    DeviceSettings* loaded = Register(SimDashProductId, "SD");
+    EXPECT_EQ(SlotPairs(loaded->slots[1][0]), (Pairs{{0, 22}, {Nd, 6}, {Nd, 4}, {Nd, 5}}));
+}
+
+TEST_F(DeviceConfigTest, StoredSerialsArePrefixes) {
+    LoadGlobal(Global(R"(<device brightness="1" type="258" serial="ABC"><ledlight index="0" value="1"/></device>
+                         <device brightness="2" type="258" serial="XYZ123"><ledlight index="0" value="1"/></device>)"));
+    EXPECT_EQ(Register(258, "ABC123")->brightness, 1);
+    EXPECT_EQ(Register(258, "XYZ")->brightness, 150) << "a longer stored serial does not match";
+    XmlElement* element = nullptr;
+    EXPECT_TRUE(FindDeviceElementBySerial(element, "ABCDEF"));
+    EXPECT_STREQ(XmlAttributeText(element, "serial"), "ABC");
+    EXPECT_TRUE(Logged("6: Found by serial: ABCDEF"));
+    EXPECT_FALSE(FindDeviceElementBySerial(element, "AB"));
+}
+
+TEST_F(DeviceConfigTest, TwoDevicesOfOnePrefixShareItsElement) {
+    LoadGlobal(Global(R"(<device brightness="1" type="258" serial="SLI"><ledlight index="0" value="1"/></device>)"));
+    DeviceSettings* a = Register(258, "SLI-A");
+    DeviceSettings* b = Register(258, "SLI-B");
+    a->brightness = 10;
+    b->brightness = 20;
+    ASSERT_TRUE(SaveGlobalConfig());
+    EXPECT_EQ(StoredSerials(), (std::vector<std::string>{"SLI"}));
+    EXPECT_STREQ(XmlAttributeText(XmlFirstChild(DevicesElement), "brightness"), "20") << "the later one wins";
+}
+
+TEST_F(DeviceConfigTest, DamagedElementsAreSkippedAndDoNotPileUp) {
+    const std::string good = R"(<device brightness="60" type="258" serial="GOOD"><ledlight index="1" value="4"/></device>)";
+    struct Case {
+        const char* name;
+        const char* damaged;
+    } cases[] = {
+        {"empty serial", R"(<device brightness="5" type="258" serial=""><ledlight index="0" value="1"/></device>)"},
+        {"no serial", R"(<device brightness="5" type="258"><ledlight index="0" value="1"/></device>)"},
+        {"no brightness", R"(<device type="258" serial="GOOD"><ledlight index="0" value="1"/></device>)"},
+        {"brightness not a number", R"(<device brightness="bright" type="258" serial="GOOD"/>)"},
+        {"no type", R"(<device brightness="5" serial="GOOD"/>)"},
+        {"empty br_joy", R"(<device brightness="5" type="258" br_joy="" serial="GOOD"/>)"},
+        {"empty clock", R"(<device clock="" brightness="5" type="258" serial="GOOD"/>)"},
+        {"negative revledtype", R"(<device revledtype="-1" brightness="5" type="258" serial="GOOD"/>)"},
+        {"lcd not a number", R"(<device brightness="5" type="258" lcdR="red" serial="GOOD"/>)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeDeviceSettings();
+        DeviceCount = 0;
+        ResetLogForTests();
+        OpenLog(9);
+        LoadGlobal(Global(std::string(c.damaged) + good));
+        DeviceSettings* record = Register(258, "GOOD");
+        EXPECT_TRUE(Logged("0: Failed reading main device data"));
+        EXPECT_EQ(record->brightness, 60) << "the element behind the damaged one still loads";
+        EXPECT_EQ(record->ledlight[1], 4u);
+        record->brightness = 61;
+        ASSERT_TRUE(SaveGlobalConfig());
+        ASSERT_TRUE(SaveGlobalConfig());
+        EXPECT_EQ(StoredSerials().size(), 2u) << "no element is added for a stored device";
+        const char* serial = XmlAttributeText(XmlFirstChild(DevicesElement), "serial");
+        bool damagedHoldsSerial = serial && std::strcmp(serial, "GOOD") == 0;
+        XmlElement* saved = damagedHoldsSerial ? XmlFirstChild(DevicesElement) : XmlNextSibling(XmlFirstChild(DevicesElement));
+        EXPECT_STREQ(XmlAttributeText(saved, "brightness"), "61");
+    }
+}
+
+TEST_F(DeviceConfigTest, SaveSkipsElementsWithoutSerialAndKeepsPlaces) {
+    LoadGlobal(Global(R"(<device brightness="1" type="258"/>
+                         <device brightness="2" type="258" serial="OLD"><ledlight index="0" value="1"/></device>
+                         <device brightness="3" type="258" serial="MID"><ledlight index="0" value="1"/></device>
+                         <device brightness="4" type="258" serial="LAST"><ledlight index="0" value="1"/></device>)"));
+    Register(258, "NEW");
+    Register(258, "MID");
+    ASSERT_TRUE(SaveGlobalConfig());
+    EXPECT_TRUE(Logged("0: Failed reading device data"));
+    EXPECT_EQ(StoredSerials(), (std::vector<std::string>{"(none)", "OLD", "MID", "LAST", "NEW"}))
+        << "a reused element stays where it was; untouched ones are kept";
+}
+
+TEST_F(DeviceConfigTest, DeviceWithoutSerialIsNotSaved) {
+    LoadGlobal(Global(""));
+    Register(258, "");
+    ASSERT_TRUE(SaveGlobalConfig());
+    EXPECT_TRUE(StoredSerials().empty());
+    EXPECT_TRUE(Logged("0: Not saving the settings of device 0: it has no serial"));
+}
+
+TEST_F(DeviceConfigTest, ConditionalAttributesFollowTheRecord) {
+    LoadGlobal(Global(R"(<device brightness="1" type="258" br_joy="AX" br_axel="3" br_max="255"
+                          swlb_joy="J1" swlb_index="4" swrb_joy="J2" swrb_index="5" lcdR="10" lcdG="20" lcdB="30"
+                          serial="C1"><ledlight index="0" value="1"/></device>)"));
+    DeviceSettings* record = Register(258, "C1");
+    EXPECT_EQ(record->br_max, 255);
+    EXPECT_STREQ(record->swrb_joy, "J2");
+    record->br_max = 0;
+    record->swlb_joy[0] = '\0';
+    record->lcdG = 0;
+    ASSERT_TRUE(SaveGlobalConfig());
+    XmlElement* element = XmlFirstChild(DevicesElement);
+    for (const char* gone : {"br_joy", "br_axel", "br_max", "swlb_joy", "swlb_index", "lcdG"})
+        EXPECT_FALSE(XmlHasAttribute(element, gone)) << gone << " stays cleared";
+    for (const char* kept : {"swrb_joy", "swrb_index", "lcdR", "lcdB"}) EXPECT_TRUE(XmlHasAttribute(element, kept)) << kept;
+
+    SaveAndReload();
+    DeviceSettings* loaded = Register(258, "C1");
+    EXPECT_EQ(loaded->br_max, 0);
+    EXPECT_STREQ(loaded->br_joy, "");
+    EXPECT_STREQ(loaded->swlb_joy, "");
+    EXPECT_EQ(loaded->lcdG, 0u);
+    EXPECT_EQ(loaded->lcdR, 10u);
+}
+
+TEST_F(DeviceConfigTest, BrightnessAxisWithoutDeviceTextStaysReadable) {
+    LoadGlobal(Global(""));
+    DeviceSettings* record = Register(258, "AXIS");
+    record->br_max = 100;
+    record->br_axel = 7;
+    SaveAndReload();
+    DeviceSettings* loaded = Register(258, "AXIS");
+    EXPECT_TRUE(Logged("3: Found device match in config from serial: AXIS"));
+    EXPECT_EQ(loaded->br_max, 100);
+    EXPECT_EQ(loaded->br_axel, 7);
+}
+
+TEST_F(DeviceConfigTest, StoredPagesAndLedsAreBoundedAndReadOnTheirOwn) {
+    std::string pages;
+    for (int i = 0; i < 130; ++i) pages += "<profile offset=\"0\"><function index=\"" + std::to_string(i % 44) + "\" type=\"10\"/></profile>";
+    std::string functions;
+    for (int f = 0; f < 70; ++f) functions += "<function index=\"" + std::to_string(f) + "\" type=\"22\"/>";
+    LoadGlobal(Global(R"(<device brightness="9" type="258" disabled="TRUE" serial="BIG">)" + pages +
+                      R"(<profile offset="6" joy="X"><function index="1" type="2"/></profile>
+                         <profile offset="3"/>
+                         <profile offset="1" joy="WHEEL" joyname="Button one" type="2" index="5" value="1"/>
+                         <profile offset="1" joy="WHEEL" joyname="" type="x" index="6" value="1"/>
+                         <profile offset="2">)" + functions + R"(</profile>
+                         <profile offset="4"><function index="3"/><!-- c --><function type="7"/></profile>
+                         <profile offset="5"><!-- only a comment --></profile>
+                         <ledlight index="3" value="0"/>
+                         <ledlight index="40" value="8"/>
+                         <ledlight value="8"/>
+                         <ledlight index="5" value="x"/>
+                         <ledlight index="6" value="16"/>
+                         <ledlight2 index="31" value="256"/>
+                         <unknown index="1"/>
+                         </device>)"));
+    DeviceSettings* record = Register(258, "BIG");
+    EXPECT_EQ(record->outputOff, 0) << "only \"true\" switches the output off";
+    EXPECT_EQ(record->slotCount[0], static_cast<uint32_t>(SlotsPerGroup));
+    EXPECT_TRUE(Logged("0: Skipping a display page of device BIG: group 0 is full"));
+    EXPECT_EQ(SlotPairs(record->slots[0][127]), (Pairs{{127 % 44, 10}}));
+    EXPECT_TRUE(Logged("0: Skipping a display page of device BIG: group 6 does not exist"));
+    EXPECT_EQ(record->slotCount[3], 1u) << "the children after the 128th still count";
+    EXPECT_EQ(record->slots[3][0].functionCount, 0u) << "a page without functions";
+    ASSERT_EQ(record->slotCount[1], 2u);
+    EXPECT_STREQ(record->slots[1][0].joyname, "Button") << "a name of two words reads as its first";
+    EXPECT_EQ(record->slots[1][0].index, 5u);
+    EXPECT_EQ(SlotPairs(record->slots[1][0]), (Pairs{{Nd, 6}, {Nd, 4}, {Nd, 5}})) << "the preset stays";
+    EXPECT_STREQ(record->slots[1][1].joy, "WHEEL") << "an empty name does not erase the control";
+    EXPECT_STREQ(record->slots[1][1].joyname, "");
+    EXPECT_EQ(record->slots[1][1].index, 6u);
+    EXPECT_EQ(record->slots[1][1].type, 0u);
+    EXPECT_EQ(record->slots[2][0].functionCount, static_cast<uint32_t>(FunctionsPerSlot));
+    EXPECT_EQ(record->slots[2][0].functions[63].index, 63u);
+    EXPECT_TRUE(LogMentions("Skipping functions beyond the 64"));
+    EXPECT_EQ(SlotPairs(record->slots[4][0]), (Pairs{{3, 0}, {0, 0}})) << "a bad pair still takes its place";
+    EXPECT_TRUE(Logged("0: Failed reading function device data"));
+    EXPECT_EQ(record->slotCount[5], 1u);
+    EXPECT_EQ(record->slots[5][0].functionCount, 0u) << "a comment is no function";
+    EXPECT_EQ(record->ledlight[3], 0u);
+    EXPECT_TRUE(Logged("0: Skipping a stored LED function of device BIG: no LED 40"));
+    EXPECT_TRUE(Logged("0: Skipping a stored LED function of device BIG: it names no LED"));
+    EXPECT_EQ(record->ledlight[5], 0u);
+    EXPECT_EQ(record->ledlight[6], 16u);
+    EXPECT_EQ(record->ledlight2[31], 256u);
+    EXPECT_EQ(record->brightness, 9);
+}
+
+TEST_F(DeviceConfigTest, MatchedElementWithoutChildrenCountsAsNotFound) {
+    LoadGlobal(Global(R"(<device disabled="true" brightness="9" type="258" revledtype="4" serial="BARE"><!-- x --></device>)"));
+    DeviceSettings* record = Register(259, "BARE");
+    EXPECT_TRUE(Logged("0: Didn't find device match in config for serial: BARE"));
+    EXPECT_TRUE(LogMentions("holds no settings"));
+    EXPECT_EQ(record->productId, 259u);
+    EXPECT_EQ(record->brightness, 150);
+    EXPECT_EQ(record->outputOff, 1) << "attributes already copied stay";
+    EXPECT_EQ(record->revledtype, 4u);
+}
+
+TEST_F(DeviceConfigTest, WritingWithoutADevicesElementFails) {
+    EXPECT_FALSE(WriteDevicesConfig());
+    ReadDeviceConfig(*Register(258, "X"), "X");
+    XmlElement* element = nullptr;
+    EXPECT_FALSE(FindDeviceElementBySerial(element, "X"));
+}
+
+}  // namespace
