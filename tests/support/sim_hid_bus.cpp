@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <deque>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -19,13 +20,13 @@ namespace {
 
 struct SimHandle {
     SimHidId id;
-    size_t nextReport;  // index of the interface's next input report for this handle
+    std::deque<std::vector<uint8_t>> reports;  // what this handle has still to read
 };
 
 struct InterfaceState {
     SimHidInterface declared;
     bool unplugged = false;
-    int openHandles = 0;
+    std::vector<SimHandle*> handles;  // open now
     int readsStarted = 0;
 };
 
@@ -37,6 +38,12 @@ bool environmentChecked = false;
 
 // The "thread's last error" of the simulated system calls, for HidRegisterError.
 thread_local std::wstring lastError;
+
+void Declare(const SimHidInterface& declared) {
+    InterfaceState state;
+    state.declared = declared;
+    interfaces.push_back(std::move(state));
+}
 
 InterfaceState* Find(SimHidId id) {
     if (id < 0 || static_cast<size_t>(id) >= interfaces.size()) return nullptr;
@@ -260,7 +267,7 @@ bool LoadFileLocked(const std::string& path, std::string* error) {
     }
     std::optional<SimHidInterface> current;
     auto finish = [&] {
-        if (current) interfaces.push_back({*current});
+        if (current) Declare(*current);
         current.reset();
     };
     std::string line;
@@ -307,13 +314,14 @@ void SimHidReset() {
 
 SimHidId SimHidAdd(const SimHidInterface& declared) {
     std::lock_guard<std::mutex> hold(busLock);
-    interfaces.push_back({declared});
+    Declare(declared);
     return static_cast<SimHidId>(interfaces.size() - 1);
 }
 
 void SimHidQueueInput(SimHidId id, const std::vector<uint8_t>& report) {
     std::lock_guard<std::mutex> hold(busLock);
-    if (InterfaceState* state = Find(id)) state->declared.inputReports.push_back(report);
+    if (InterfaceState* state = Find(id))
+        for (SimHandle* handle : state->handles) handle->reports.push_back(report);
 }
 
 void SimHidSetFailures(SimHidId id, uint32_t failures) {
@@ -352,7 +360,7 @@ void SimHidClearWrites() {
 int SimHidOpenHandles(SimHidId id) {
     std::lock_guard<std::mutex> hold(busLock);
     InterfaceState* state = Find(id);
-    return state ? state->openHandles : 0;
+    return state ? static_cast<int>(state->handles.size()) : 0;
 }
 
 int SimHidReadsStarted(SimHidId id) {
@@ -406,11 +414,13 @@ HidDevice* HidOpenPath(const char* path) {
         if (state.unplugged || state.declared.path != path) continue;
         if (Failing(state, SimFailOpen, L"Access is denied.")) return nullptr;
         auto* device = new HidDevice{};
-        device->handle = new SimHandle{static_cast<SimHidId>(id), 0};
+        auto* handle = new SimHandle{static_cast<SimHidId>(id), {}};
+        handle->reports.assign(state.declared.inputReports.begin(), state.declared.inputReports.end());
+        state.handles.push_back(handle);
+        device->handle = handle;
         device->outputReportLength = state.declared.outputReportLength;
         device->inputReportLength = state.declared.inputReportLength;
         device->readBuffer = new uint8_t[device->inputReportLength > 0 ? device->inputReportLength : 1]();
-        ++state.openHandles;
         return device;
     }
     lastError = L"The system cannot find the file specified.";
@@ -422,7 +432,8 @@ void HidCloseDevice(HidDevice* device) {
     {
         std::lock_guard<std::mutex> hold(busLock);
         SimHandle* handle = HandleOf(device);
-        if (InterfaceState* state = handle ? Find(handle->id) : nullptr) --state->openHandles;
+        if (InterfaceState* state = handle ? Find(handle->id) : nullptr)
+            std::erase(state->handles, handle);
         delete handle;
     }
     delete[] device->lastErrorText;
@@ -461,10 +472,10 @@ int32_t HidReadTimeout(HidDevice* device, uint8_t* buffer, uint32_t length, int3
                 std::memset(device->readBuffer, 0, device->inputReportLength);
             }
             SimHandle* handle = HandleOf(device);
-            const auto& reports = state->declared.inputReports;
-            if (handle->nextReport < reports.size()) {
+            if (!handle->reports.empty()) {
                 // The class driver delivers every report at the interface's input length.
-                const std::vector<uint8_t>& report = reports[handle->nextReport++];
+                std::vector<uint8_t> report = std::move(handle->reports.front());
+                handle->reports.pop_front();
                 std::memcpy(device->readBuffer, report.data(), std::min<size_t>(report.size(), device->inputReportLength));
                 device->readPending = false;
                 if (buffer) std::memcpy(buffer, device->readBuffer, std::min(length, device->inputReportLength));

@@ -1,10 +1,10 @@
 // A simulated HID bus, linked into every test executable in place of the Windows transport:
 // the functions of hardware/hid_transport.h, answered from interfaces that a test (or a
 // devices file) declares. It behaves as the HID class driver does where the program can
-// tell: every open handle gets every input report, a read delivers exactly the interface's
-// input report length, writes shorter than the output report length go out zero-padded, the
-// parser wants the input report length and decodes buttons and values from the declared
-// report layout. Every write is recorded with the tick of the clock seam; failures can be
+// tell: every open handle gets its own copy of each input report, a read delivers exactly the
+// interface's input report length, writes shorter than the output report length go out
+// zero-padded, the parser wants the input report length and decodes buttons and values from
+// the declared report layout. Every write is recorded with the tick of the clock seam; failures can be
 // injected per interface, and an interface can be unplugged while handles are open.
 //
 // Devices file (SimHidLoadFile; also read once by the first enumeration of a run when the
@@ -17,7 +17,7 @@
 //   serial <text>                          the text after the one blank, as it stands (blanks kept);
 //   manufacturer <text>                    UTF-8. Without the line the string can't be read;
 //   product <text>                         "serial" alone declares an empty string
-//   input <hex bytes>                      one queued input report, e.g. "input 00 01 ff"
+//   input <hex bytes>                      a report every handle reads first, e.g. "input 00 01 ff"
 //   buttons <page> <first> <last> <bit>    page, usages hexadecimal; usage u is report bit <bit> + (u - first)
 //   values <page> <first> <last> <byte> <size>  usage u is the <size>-byte little-endian value at
 //                                          byte <byte> + (u - first) x <size>; a range when first != last
@@ -79,7 +79,7 @@ struct SimHidInterface {
     std::optional<std::string> serial;  // UTF-8; none: the string can't be read
     std::optional<std::string> manufacturer;
     std::optional<std::string> product;
-    std::vector<std::vector<uint8_t>> inputReports;
+    std::vector<std::vector<uint8_t>> inputReports;  // what every handle reads first, once it is open
     std::vector<SimHidButtons> buttons;
     std::vector<SimHidValues> values;
     uint32_t failures = 0;  // SimHidFailure bits
@@ -95,7 +95,7 @@ struct SimHidWrite {
 // Removes every interface, handle record, write record and the capture file setting.
 void SimHidReset();
 SimHidId SimHidAdd(const SimHidInterface& declared);
-// Appends an input report that every open handle (and every later one) reads once.
+// An input report that every handle open now reads once (handles opened later never see it).
 void SimHidQueueInput(SimHidId id, const std::vector<uint8_t>& report);
 void SimHidSetFailures(SimHidId id, uint32_t failures);
 // Unplugged: no longer listed, open handles fail every call; plugged again: listed again.
