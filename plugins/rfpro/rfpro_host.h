@@ -23,21 +23,11 @@ static_assert(offsetof(RfpPluginObject, VirtualTable) == 0);
 static_assert(offsetof(RfpPluginObject, HostPart) == 8);
 static_assert(sizeof(RfpPluginObject) == 16);
 
-// Slots in the host's declaration order; MSVC gives the virtual destructor one entry (the
-// scalar deleting destructor), so the table is laid out by hand rather than by g++.
-enum RfpSlotIndex : int {
-    RfpSlotDestructor = 0,
-    RfpSlotStartup = 1,
-    RfpSlotShutdown = 2,
-    RfpSlotEnterRealtime = 7,
-    RfpSlotExitRealtime = 8,
-    RfpSlotWantsScoringUpdates = 9,
-    RfpSlotUpdateScoring = 10,
-    RfpSlotWantsTelemetryUpdates = 11,
-    RfpSlotUpdateTelemetry = 12,
-    RfpSlotCount = 29,  // the host's 28, then the plug-in's own slot 28
-};
-
+// The host's 28 slots (0 to 27, in its declaration order) and the plug-in's own slot 28. MSVC
+// gives the virtual destructor one entry, slot 0 (the scalar deleting destructor), so the
+// table is laid out by hand: a g++ class would have two and shift every later slot by one.
+constexpr int RfpSlotCount = 29;
+constexpr int RfpSlotDestructor = 0;
 constexpr unsigned RfpDeleteFlag = 1;  // scalar deleting destructor: free the memory too
 constexpr int32_t RfpPluginTypeInternals = 3;
 constexpr int RfpPluginVersion = 1;
@@ -50,8 +40,10 @@ constexpr size_t TrackLength = 88;   // double, metres
 constexpr size_t VehicleCount = 104; // s32
 constexpr size_t SessionPhase = 108; // u8
 constexpr size_t Vehicles = 540;     // pointer to the first vehicle entry
-constexpr size_t ReadEnd = Vehicles + sizeof(void*);
 constexpr uint8_t PhaseFullCourseYellow = 6;
+static_assert(SessionTime + sizeof(double) <= TotalLaps);
+static_assert(TrackLength + sizeof(double) <= VehicleCount);
+static_assert(Vehicles % 4 == 0, "the host packs to 4 bytes");
 }  // namespace RfpScoring
 
 // One vehicle entry of the scoring update.
@@ -112,6 +104,9 @@ constexpr size_t WheelPressure = 120;
 constexpr size_t WheelTemperature = 128;  // three doubles: left, centre, right; kelvin
 constexpr size_t WheelWear = 152;
 static_assert(VehicleName + TextLength == TrackName);
+static_assert(VelocityX + 3 * sizeof(double) == AccelX && AccelX + 3 * sizeof(double) <= Gear);
+static_assert(Rpm + sizeof(double) == WaterTemp && WaterTemp + sizeof(double) == OilTemp);
+static_assert(Fuel + sizeof(double) == MaxRpm && MaxRpm + sizeof(double) <= Overheating);
 static_assert(FuelCapacity + sizeof(double) <= Wheels);
 static_assert(Wheels + WheelBrakeTemp == 872);
 static_assert(Wheels + WheelTemperature == 976);

@@ -16,6 +16,10 @@ struct ByteRecord {
         std::memcpy(bytes.data() + offset, &value, sizeof value);
         return *this;
     }
+    ByteRecord& PutBytes(size_t offset, const void* source, size_t count) {
+        std::memcpy(bytes.data() + offset, source, count);
+        return *this;
+    }
     ByteRecord& PutText(size_t offset, const std::string& text) {
         std::memcpy(bytes.data() + offset, text.data(), text.size());
         return *this;
