@@ -201,6 +201,9 @@ TEST_F(FanatecRegistration, CreationTickIsTheFirstSendPassesReference) {
     EXPECT_TRUE(SimHidWritesTo(id).empty()) << "39 ms after creation";
 }
 
+// The bases' DeviceSettings hold a rim id no base reports: a rim command overwrites it.
+constexpr uint32_t NoCommandRim = 77;
+
 struct FanatecRimCheck : HardwareTest {
     SimHidId base = -1, otherBase = -1, wheel = -1;
     void SetUp() override {
@@ -210,7 +213,8 @@ struct FanatecRimCheck : HardwareTest {
         wheel = SimHidAdd(FanatecInterface(0x0011, "W"));
         EnumerateDevices(false);
         ClearReceivedMessages();
-        OpenTestDeviceDialog();
+        DeviceSettingsTable[0]->rimId = NoCommandRim;
+        DeviceSettingsTable[1]->rimId = NoCommandRim;
     }
     FanatecDevice& Record(SimHidId id) { return *FanatecRecordOf(id); }
 };
@@ -218,43 +222,40 @@ struct FanatecRimCheck : HardwareTest {
 TEST_F(FanatecRimCheck, UnchangedRimSendsNoCommand) {
     SimHidQueueInput(base, RimReport(1));
     SimHidQueueInput(otherBase, RimReport(2));
-    DeviceSettingsTable[0]->rimId = 77;  // a rim command would overwrite it
     CheckFanatecRims();
-    EXPECT_FALSE(TestDeviceDialogClosed());
-    EXPECT_EQ(DeviceSettingsTable[0]->rimId, 77u);
+    EXPECT_EQ(DeviceSettingsTable[0]->rimId, NoCommandRim);
+    EXPECT_EQ(DeviceSettingsTable[1]->rimId, NoCommandRim);
     EXPECT_EQ(Record(base).rimId, 1u);
     EXPECT_EQ(MainWindowControlText(IdcWheel), "ClubSport Formula") << "the name is shown at every check";
 }
 
 TEST_F(FanatecRimCheck, ChangedRimSendsOneCommandForThatBase) {
-    SimHidQueueInput(base, RimReport(4));
-    SimHidQueueInput(otherBase, RimReport(2));
-    DeviceSettingsTable[1]->rimId = 77;
-    CheckFanatecRims();
-    EXPECT_TRUE(TestDeviceDialogClosed()) << "a rim change closes the device dialog";
-    EXPECT_EQ(Record(base).rimId, 4u);
-    EXPECT_EQ(DeviceSettingsTable[0]->rimId, 4u);
-    EXPECT_EQ(DeviceSettingsTable[1]->rimId, 77u) << "no command for the unchanged base";
-
-    // The new rim is the one compared next time.
     OpenTestDeviceDialog();
     SimHidQueueInput(base, RimReport(4));
+    SimHidQueueInput(otherBase, RimReport(2));
     CheckFanatecRims();
-    EXPECT_FALSE(TestDeviceDialogClosed());
+    EXPECT_TRUE(TestDeviceDialogClosed()) << "the rim command closes the device dialog";
+    EXPECT_EQ(Record(base).rimId, 4u);
+    EXPECT_EQ(DeviceSettingsTable[0]->rimId, 4u);
+    EXPECT_EQ(DeviceSettingsTable[1]->rimId, NoCommandRim) << "no command for the unchanged base";
+
+    // The new rim is the one compared next time.
+    DeviceSettingsTable[0]->rimId = NoCommandRim;
+    SimHidQueueInput(base, RimReport(4));
+    CheckFanatecRims();
+    EXPECT_EQ(DeviceSettingsTable[0]->rimId, NoCommandRim);
 }
 
 // A base that delivers no report keeps its rim: "no report" is not the rim id 0.
 TEST_F(FanatecRimCheck, NoReportComparesNothing) {
     CheckFanatecRims();
-    EXPECT_FALSE(TestDeviceDialogClosed());
-    EXPECT_EQ(Record(base).rimId, 1u);
-    EXPECT_EQ(Record(otherBase).rimId, 2u);
-    EXPECT_EQ(DeviceSettingsTable[0]->rimId, 1u);
-
     SimHidSetFailures(base, SimFailRead);
     CheckFanatecRims();
     EXPECT_EQ(Record(base).rimId, 1u);
-    EXPECT_TRUE(ReceivedMessages().empty());
+    EXPECT_EQ(Record(otherBase).rimId, 2u);
+    EXPECT_EQ(DeviceSettingsTable[0]->rimId, NoCommandRim);
+    EXPECT_EQ(DeviceSettingsTable[1]->rimId, NoCommandRim);
+    EXPECT_TRUE(ReceivedMessages().empty()) << "no rim name shown";
 }
 
 TEST_F(FanatecRimCheck, OnlyWheelBasesAreRead) {
