@@ -41,14 +41,15 @@ constexpr FanatecBlock LedsOff = {0x08, 0, 0, 0, 0};
 constexpr int RimIdByte = 30;
 constexpr int32_t RimReadTimeoutMs = 10;
 constexpr uint32_t KnownRimCount = 11;
+// By rim id; the two base families name the same rims differently.
 constexpr const char* CslEliteRimNames[KnownRimCount] = {
-    "CSL-Elite no Rim",         "CSL-Elite BMW",  "CSL-Elite Formula", "CSL-Elite Porsche GT",
-    "CSL-Elite Universal HUB",  "CSL-Elite Universal Xbox", "CSL-Elite Xbox", "CSL-Elite Xbox",
-    "CSL-Elite PS4",            "CSL-Elite McLaren", "CSL-Elite F1"};
+    "CSL-Elite no Rim",        "CSL-Elite BMW",            "CSL-Elite Formula", "CSL-Elite Porsche GT",
+    "CSL-Elite Universal HUB", "CSL-Elite Universal Xbox", "CSL-Elite Xbox",    "CSL-Elite Xbox",
+    "CSL-Elite PS4",           "CSL-Elite McLaren",        "CSL-Elite F1"};
 constexpr const char* ClubSportRimNames[KnownRimCount] = {
-    "ClubSport no Rim",        "ClubSport BMW",  "ClubSport Formula", "ClubSport Porsche GT",
+    "ClubSport no Rim",        "ClubSport BMW",            "ClubSport Formula",  "ClubSport Porsche GT",
     "ClubSport Universal HUB", "ClubSport Universal Xbox", "ClubSport CSL Xbox", "ClubSport CSL Xbox",
-    "ClubSport CSL PS4",       "ClubSport McLaren", "ClubSport F1"};
+    "ClubSport CSL PS4",       "ClubSport McLaren",        "ClubSport F1"};
 
 enum RevLightStyle : uint32_t {
     StyleBar = 99,

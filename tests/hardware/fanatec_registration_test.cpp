@@ -70,7 +70,9 @@ TEST_F(FanatecRegistration, ProductIdTable) {
         EXPECT_EQ(record.rumbleB, (FanatecBlock{}));
         ASSERT_NE(DeviceSettingsTable[0], nullptr);
         EXPECT_EQ(DeviceSettingsTable[0]->productId, c.registersAs);
-        EXPECT_EQ(HardwareMenuLabels(), c.menuLabel ? std::vector<std::string>{c.menuLabel} : std::vector<std::string>{});
+        std::vector<std::string> labels;
+        if (c.menuLabel) labels.push_back(c.menuLabel);
+        EXPECT_EQ(HardwareMenuLabels(), labels);
 
         // Pedals get no display packet at all; everything else carries its report id.
         std::vector<uint8_t> packet = FirstDisplayPacket(id);

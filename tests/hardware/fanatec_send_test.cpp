@@ -59,7 +59,8 @@ TEST_F(FanatecBus, FreshRecordWritesDisplayAndLedBlocksOnce) {
     FanatecDevice* record = FanatecRecordOf(base);
     AdvanceVirtualClock(FanatecSendIntervalMs);
     SendFanatecBlocks(record);
-    EXPECT_EQ(Written(base), (Packets{Packet(CslReportId, {0x01, 0x02, 0, 0, 0}), Packet(CslReportId, {0x08, 0, 0, 0, 0})}));
+    EXPECT_EQ(Written(base),
+              (Packets{Packet(CslReportId, {0x01, 0x02, 0, 0, 0}), Packet(CslReportId, {0x08, 0, 0, 0, 0})}));
     AdvanceVirtualClock(FanatecSendIntervalMs);
     SendFanatecBlocks(record);
     EXPECT_TRUE(Written(base).empty());
@@ -152,7 +153,8 @@ TEST_F(FanatecSend, WheelWithoutBaseGetsNoLedBlock) {
     ComputeFanatecRevLeds(wheelRecord, 100, 99, 0, 0);
     wheelRecord->rumbleA = {0x01, 0x03, 0x50, 0x50, 0x01};
     NextPass();
-    EXPECT_EQ(Written(wheel), (Packets{Packet(0, {0x01, 0x02, 0x00, 0x54, 0x00}), Packet(0, {0x01, 0x03, 0x50, 0x50, 0x01})}));
+    EXPECT_EQ(Written(wheel),
+              (Packets{Packet(0, {0x01, 0x02, 0x00, 0x54, 0x00}), Packet(0, {0x01, 0x03, 0x50, 0x50, 0x01})}));
 }
 
 TEST_F(FanatecSend, DisabledOutputWritesNothing) {
