@@ -29,7 +29,8 @@ Record* FindRecord(const std::vector<Record*>& list, uint32_t deviceIndex) {
 }
 
 // Codes 3 and 4: the addressed device's buffer cleared; code 3 (`write`) also writes the off
-// report, each kind by its own rule on a disabled output.
+// report, each kind by its own rule on a disabled output. In the lookup order: SimDash, Fanatec
+// and HID wheel go between the SLI and the GP2.
 void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.sli) ShutOffSliDevice(records.sli, write);
     if (records.fanatec) ClearFanatecOutputs(records.fanatec, write);
@@ -43,7 +44,8 @@ void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.tm) ShutOffTmDevice(records.tm, write);
 }
 
-// Code 7: the addressed device's reports that changed, within each kind's rate limit.
+// Code 7: the addressed device's reports that changed, within each kind's rate limit; the
+// SimDash, HID wheel and Fanatec sends follow these, in that order.
 void SendAddressed(const AddressedRecords& records) {
     if (records.sli) SendSliReport(records.sli);
     if (records.gp2) SendGp2Report(records.gp2);
@@ -57,7 +59,8 @@ void SendAddressed(const AddressedRecords& records) {
     if (records.fanatec) SendFanatecBlocks(records.fanatec);
 }
 
-// Code 1: every kind that has devices, in this order; the results are not looked at.
+// Code 1: every kind that has devices, in this order (Fanatec and HID wheels first, SimDash
+// after the SLI); the results are not looked at.
 void SwitchEveryDeviceOff() {
     if (FanatecPresentCount)
         for (FanatecDevice* device : FanatecDevices) ClearFanatecOutputs(device, true);
@@ -73,8 +76,8 @@ void SwitchEveryDeviceOff() {
     if (TmPresentCount) ShutOffTmDevices();
 }
 
-// Code 5: the local time on the kinds that show a clock; each skips its devices whose clock
-// is disabled.
+// Code 5: the local time on the kinds that show a clock (SimDash between the two); each skips
+// its devices whose clock is disabled.
 void ShowClock() {
     const LocalClockTime time = ClockLocalTime();
     if (SliPresentCount) SetSliTimeText(time);
@@ -130,7 +133,8 @@ void ExecuteDeviceCommand(DeviceCommand command) {
         case DevCmdDeviceOff: SwitchAddressedOff(FindAddressedRecords(command.deviceIndex), true); return;
         case DevCmdBlankDevice: SwitchAddressedOff(FindAddressedRecords(command.deviceIndex), false); return;
         case DevCmdSend: SendAddressed(FindAddressedRecords(command.deviceIndex)); return;
-        default: return;  // the apply code is rendered by the output functions; 2 and 9 on do nothing
+        case DevCmdApplyElements: return;  // rendered by the output functions, not wired in yet
+        default: return;                   // 2 and 9 on do nothing
     }
 }
 
