@@ -29,8 +29,8 @@ Record* FindRecord(const std::vector<Record*>& list, uint32_t deviceIndex) {
 }
 
 // Codes 3 and 4: the addressed device's buffer cleared; code 3 (`write`) also writes the off
-// report, each kind by its own rule on a disabled output. In the lookup order: SimDash, Fanatec
-// and HID wheel go between the SLI and the GP2.
+// report, each kind by its own rule on a disabled output. In the lookup order: the SimDash goes
+// between the SLI and the Fanatec, the HID wheel between the Fanatec and the GP2.
 void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.sli) ShutOffSliDevice(records.sli, write);
     if (records.fanatec) ClearFanatecOutputs(records.fanatec, write);
@@ -45,7 +45,7 @@ void SwitchAddressedOff(const AddressedRecords& records, bool write) {
 }
 
 // Code 7: the addressed device's reports that changed, within each kind's rate limit; the
-// SimDash, HID wheel and Fanatec sends follow these, in that order.
+// SimDash and HID wheel sends go before the Fanatec's, in that order.
 void SendAddressed(const AddressedRecords& records) {
     if (records.sli) SendSliReport(records.sli);
     if (records.gp2) SendGp2Report(records.gp2);
@@ -59,8 +59,8 @@ void SendAddressed(const AddressedRecords& records) {
     if (records.fanatec) SendFanatecBlocks(records.fanatec);
 }
 
-// Code 1: every kind that has devices, in this order (Fanatec and HID wheels first, SimDash
-// after the SLI); the results are not looked at.
+// Code 1: every kind that has devices, in this order (the HID wheels after the Fanatec, the
+// SimDash after the SLI); the results are not looked at.
 void SwitchEveryDeviceOff() {
     if (FanatecPresentCount)
         for (FanatecDevice* device : FanatecDevices) ClearFanatecOutputs(device, true);
