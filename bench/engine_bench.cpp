@@ -35,9 +35,9 @@ struct Device {
     uint16_t vendorId, productId, release, outputLength;
 };
 
-// Ten devices, the kinds the output pass drives.
+// Ten devices of the kinds the output pass drives; the second is a Fanatec wheel base.
 constexpr Device Devices[] = {
-    {0x1DD2, 0x0103, 0x0100, SliReportLength},  {0x1DD2, 0x0103, 0x0100, SliReportLength},
+    {0x1DD2, 0x0103, 0x0100, SliReportLength},  {0x0EB7, 0x0001, 0x0100, 8},
     {0x1DD2, 0x2010, 0x0107, Gp2ReportLength},  {0x1DD2, 0x2010, 0x0108, GpeReportLength},
     {0x04D8, 0x6909, 0x0100, HcsimReportLength}, {0x1DD2, 0x0202, 0x0100, SpReportLength},
     {0x16D0, 0x0C17, 0x0200, Gp2SpReportLength}, {0x16D0, 0x0C17, 0x0300, Gp2Sp64ReportLength},
