@@ -117,6 +117,16 @@ int main() {
     std::sort(perUpdate.begin(), perUpdate.end());
     std::printf("%-44s %10.1f ns (fastest batch %.1f ns)\n", "update with 10 devices, median per update",
                 perUpdate[perUpdate.size() / 2], perUpdate.front());
+    // Each update takes the settings lock once and the hardware lock once per command: 42
+    // round trips here, nearly all of the update where a mutex is a server call (Wine).
+    constexpr int pairs = 20000;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < pairs; ++i) {
+        AcquireMutex(HardwareMutex, MutexWaitMs);
+        ReleaseMutexHandle(HardwareMutex);
+    }
+    std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%-44s %10.1f ns\n", "one mutex wait and release", elapsed.count() / pairs);
     CloseAllDevices();
     return 0;
 }
