@@ -207,7 +207,7 @@ TEST_F(OutputPass, SendDeviceCommandHoldsTheMutexAroundThePass) {
     SendDeviceCommand(MakeDeviceCommand(DevCmdSend, 0));
     EXPECT_TRUE(SimHidWrites().empty()) << "a failed wait drops the command";
 
-    static const MutexHandle mutex = CreateNamedMutex("VORNHARDWAREMUTEX");  // one for the whole run
+    static const MutexHandle mutex = CreateTestMutex("VORNHARDWAREMUTEX");  // one for the whole run
     HardwareMutex = mutex;
     DevicesReady = 0;
     SendDeviceCommand(MakeDeviceCommand(DevCmdSend, 0));
@@ -220,4 +220,5 @@ TEST_F(OutputPass, SendDeviceCommandHoldsTheMutexAroundThePass) {
     EXPECT_TRUE(mutexIsFree());
 }
 
-}  // namespace
+}  // namespace#include "tests/support/test_mutexes.h"
+
