@@ -8,8 +8,8 @@
 #include "app/clock.h"
 #include "app/log.h"
 #include "hardware/device_kind.h"
+#include "hardware/report_writer.h"
 #include "hardware/ui_command.h"
-#include "settings/device_settings.h"
 
 std::vector<HidWheelDevice*> HidWheelDevices;
 uint32_t HidWheelPresentCount = 0;
@@ -39,17 +39,13 @@ constexpr WheelModel WheelModels[] = {
     {SrwS1VendorId, 0x1410, "Steelseries SRW-S1", "SRW-S1", 0x40, 0x00, 5, 5, 5},
 };
 
-bool IsMomo(const HidWheelDevice& wheel) { return wheel.vendorId == LogitechVendorId && wheel.productId == MomoProductId; }
+bool IsMomo(const HidWheelDevice& wheel) {
+    return wheel.vendorId == LogitechVendorId && wheel.productId == MomoProductId;
+}
 bool IsG27OrG29(const HidWheelDevice& wheel) {
     return wheel.vendorId == LogitechVendorId && (wheel.productId == G27ProductId || wheel.productId == G29ProductId);
 }
 bool IsSrwS1(const HidWheelDevice& wheel) { return wheel.vendorId == SrwS1VendorId; }
-
-bool OutputOff(const HidWheelDevice& wheel) {
-    const DeviceSettings* settings =
-        wheel.deviceIndex < static_cast<uint32_t>(MaxDevices) ? DeviceSettingsTable[wheel.deviceIndex] : nullptr;
-    return settings && settings->outputOff;
-}
 
 // Writes the LED report; a failure is logged and its content remembered so that the next
 // sends skip it until the report changes.
@@ -77,11 +73,8 @@ struct LedMask {
     }
 };
 
-// ceil(product) as a non-negative count, at most 32 (a product that is no number counts 0).
-int64_t CeilCount(float product) {
-    if (!(product > 0.0f)) return 0;
-    return product >= 32.0f ? 32 : static_cast<int64_t>(std::ceil(product));
-}
+// No count goes beyond the 16 bits of a mask.
+int64_t MaskCount(float product) { return CeilCount(product, 16); }
 
 // truncate(value / 0.33): how far into a third of the range the percentage has come, in
 // hundredths of the third. The shares below multiply before they divide, so that a count
@@ -95,6 +88,8 @@ uint32_t RevMask(const HidWheelDevice& wheel, uint32_t percent, uint32_t style, 
     const int32_t a = wheel.groupA, b = wheel.groupB, c = wheel.groupC;
     const int32_t n = 2 * b + c;
     const float p = static_cast<float>(percent);
+    const float fa = static_cast<float>(a), fb = static_cast<float>(b), fc = static_cast<float>(c);
+    const float fn = static_cast<float>(n);
     LedMask mask{std::clamp(a + b + c, 0, 16)};
     auto groups = [&](bool first) {
         if (first) mask.LightRange(0, a);
@@ -103,13 +98,12 @@ uint32_t RevMask(const HidWheelDevice& wheel, uint32_t percent, uint32_t style, 
     };
     switch (style) {
         case 99:
-            if (percent > 0) mask.LightRange(0, CeilCount(GroupShare(static_cast<float>(a), ThirdsProgress(p))));
-            if (percent > 33) mask.LightRange(a, CeilCount(GroupShare(static_cast<float>(b), ThirdsProgress(p - 33.0f))));
-            if (percent > 66)
-                mask.LightRange(a + b, CeilCount(GroupShare(static_cast<float>(c), ThirdsProgress(p - 66.0f))));
+            if (percent > 0) mask.LightRange(0, MaskCount(GroupShare(fa, ThirdsProgress(p))));
+            if (percent > 33) mask.LightRange(a, MaskCount(GroupShare(fb, ThirdsProgress(p - 33.0f))));
+            if (percent > 66) mask.LightRange(a + b, MaskCount(GroupShare(fc, ThirdsProgress(p - 66.0f))));
             break;
         case 100: {
-            int64_t k = CeilCount(GroupShare(n * 0.5f + 1.0f, p));
+            int64_t k = MaskCount(GroupShare(fn * 0.5f + 1.0f, p));
             for (int64_t i = 0; i < k; ++i) {
                 mask.Light(i);
                 mask.Light(n - 1 - i);
@@ -118,11 +112,11 @@ uint32_t RevMask(const HidWheelDevice& wheel, uint32_t percent, uint32_t style, 
         }
         case 101: groups(percent > 0); break;
         case 102:
-            if (percent > 0) mask.Light(CeilCount(GroupShare(static_cast<float>(n), p)) - 1);
+            if (percent > 0) mask.Light(MaskCount(GroupShare(fn, p)) - 1);
             break;
         case 103:
             if (percent > 0) {
-                int64_t k = CeilCount(GroupShare(n * 0.5f + 1.0f, p));
+                int64_t k = MaskCount(GroupShare(fn * 0.5f + 1.0f, p));
                 mask.Light(k - 1);
                 mask.Light(n - k);
             }
@@ -135,7 +129,7 @@ uint32_t RevMask(const HidWheelDevice& wheel, uint32_t percent, uint32_t style, 
             if (kersMax > 0) {
                 // truncate(KERS value / (KERS maximum / 100))
                 float share = std::trunc(static_cast<float>(kersValue) * 100.0f / static_cast<float>(kersMax));
-                mask.LightRange(0, CeilCount(GroupShare(static_cast<float>(a), share)));
+                mask.LightRange(0, MaskCount(GroupShare(fa, share)));
             }
             groups(false);
             break;
@@ -158,7 +152,8 @@ void StoreMask(HidWheelDevice& wheel, uint32_t mask, bool lowAndHigh) {
 void PlayG923RevLeds(HidWheelDevice& wheel, uint32_t percent) {
     uint32_t now = ClockTickCount();
     if (HidWheelRegistry.sdkIndices.empty() || !ClockElapsed(now, wheel.lastSendTime, HidWheelSendIntervalMs)) return;
-    for (uint32_t index : HidWheelRegistry.sdkIndices) WheelSdkPlayLeds(index, static_cast<float>(percent), 1.0f, 100.0f);
+    for (uint32_t index : HidWheelRegistry.sdkIndices)
+        WheelSdkPlayLeds(index, static_cast<float>(percent), 1.0f, 100.0f);
     wheel.lastSendTime = now;
 }
 
@@ -233,29 +228,26 @@ void SetHidWheelRevLeds(HidWheelDevice* wheel, uint32_t percent, uint32_t style,
 }
 
 bool SendHidWheelReport(HidWheelDevice* wheel) {
-    if (OutputOff(*wheel) || IsG923(*wheel)) return true;
+    if (DeviceOutputOff(wheel->deviceIndex) || IsG923(*wheel)) return true;
     uint32_t now = ClockTickCount();
     if (!ClockElapsed(now, wheel->lastSendTime, HidWheelSendIntervalMs)) return true;
-    if (wheel->writeFailed && std::memcmp(wheel->failedReport, wheel->ledReport, HidWheelReportLength) == 0) return true;
+    if (wheel->writeFailed && std::memcmp(wheel->failedReport, wheel->ledReport, HidWheelReportLength) == 0)
+        return true;
     wheel->lastSendTime = now;
     return WriteLedReport(*wheel, "Error sending HID DataPacket");
 }
 
-void BlankHidWheel(HidWheelDevice* wheel) {
+bool ShutOffHidWheel(HidWheelDevice* wheel, bool write) {
     wheel->ledReport[3] = 0;
     // The SRW-S1 keeps LEDs in byte 2 as well; the Momo has its only lamps there (lit by the
     // start-up animation), and its model value of the byte is 0.
     if (IsSrwS1(*wheel) || IsMomo(*wheel)) wheel->ledReport[2] = 0;
-}
-
-bool ShutOffHidWheel(HidWheelDevice* wheel, bool write) {
-    BlankHidWheel(wheel);
     if (!write) return true;
     if (IsG923(*wheel)) {
         for (uint32_t index : HidWheelRegistry.sdkIndices) WheelSdkPlayLeds(index, 0.0f, 1.0f, 1.0f);
         return true;
     }
-    if (OutputOff(*wheel)) return true;
+    if (DeviceOutputOff(wheel->deviceIndex)) return true;
     return WriteLedReport(*wheel, "Error shutting off HID device");
 }
 

@@ -74,8 +74,6 @@ bool SendHidWheelReport(HidWheelDevice* wheel);
 // The LED mask to 0; with `write` the report goes out at once (not while output is disabled),
 // and a G923's SDK wheels go dark. False when the write failed (logged).
 bool ShutOffHidWheel(HidWheelDevice* wheel, bool write);
-// The LED buffer change of the blank command, without a write.
-void BlankHidWheel(HidWheelDevice* wheel);
 // Closes the SDK wheels, releases the DirectInput devices, shuts the SDK down and empties the
 // registry's lists. Device close and exit call it; a second call does nothing.
 void ReleaseHidWheels(HidWheelRegistryRecord& registry);

@@ -94,7 +94,8 @@ uint32_t WheelSdkInitialise() {
     if (Sdk.module) return WheelSdkAlreadyInitialised;
     bool test = !TestLibraryPath.empty();
     std::wstring path = test ? TestLibraryPath : VendorLibraryPath();
-    if (!IsAbsolutePath(path) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return WheelSdkNotRegistered;
+    if (!IsAbsolutePath(path) || GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return WheelSdkNotRegistered;
     if (!test || TestChecksSignature) {
         uint32_t signature = VerifySignature(path);
         if (signature != 0) return signature;

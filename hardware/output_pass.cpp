@@ -12,7 +12,9 @@
 #include "hardware/gp2_device.h"
 #include "hardware/gp2sp_device.h"
 #include "hardware/hcsim_device.h"
+#include "hardware/hid_wheel_device.h"
 #include "hardware/proshift_device.h"
+#include "hardware/simdash_device.h"
 #include "hardware/sli_device.h"
 #include "hardware/sp_device.h"
 #include "hardware/startup_animation.h"
@@ -32,6 +34,8 @@ Record* FindRecord(const std::vector<Record*>& list, uint32_t deviceIndex) {
 // report, each kind by its own rule on a disabled output.
 void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.sli) ShutOffSliDevice(records.sli, write);
+    if (records.simDash) ShutOffSimDashDevice(records.simDash, write);
+    if (records.hidWheel) ShutOffHidWheel(records.hidWheel, write);
     if (records.gp2) ShutOffGp2Device(records.gp2, write);
     if (records.gpe) ShutOffGpeDevice(records.gpe, write);
     if (records.proShift) ShutOffProShiftDevice(records.proShift, write);
@@ -53,12 +57,17 @@ void SendAddressed(const AddressedRecords& records) {
     if (records.gp2Sp) SendGp2SpReport(records.gp2Sp);
     if (records.gp2Sp64) SendGp2Sp64Report(records.gp2Sp64);
     if (records.tm) SendTmReport(records.tm);
+    if (records.simDash) SendSimDashWhenDue(records.simDash);
+    if (records.hidWheel) SendHidWheelReport(records.hidWheel);
 }
 
 // Code 1: every kind that has devices, in this order; the results are not looked at.
 void SwitchEveryDeviceOff() {
+    if (HidWheelPresentCount)
+        for (HidWheelDevice* wheel : HidWheelDevices) ShutOffHidWheel(wheel, true);
     if (SliPresentCount)
         for (SliDevice* device : SliDevices) ShutOffSliDevice(device, true);
+    if (SimDashPresentCount) ShutOffSimDashDevices();
     if (Gp2PresentCount) ShutOffGp2Devices();
     if (GpePresentCount) ShutOffGpeDevices();
     if (ProShiftPresentCount) ShutOffProShiftDevices();
@@ -74,6 +83,7 @@ void SwitchEveryDeviceOff() {
 void ShowClock() {
     const LocalClockTime time = ClockLocalTime();
     if (SliPresentCount) SetSliTimeText(time);
+    if (SimDashPresentCount) SetSimDashTimeText(time);
     if (HcsimPresentCount) SetHcsimTimeText(time);
 }
 
@@ -96,6 +106,8 @@ void CheckFanatecRims() {
 AddressedRecords FindAddressedRecords(uint32_t deviceIndex) {
     AddressedRecords records{};
     records.sli = FindRecord(SliDevices, deviceIndex);
+    records.simDash = FindRecord(SimDashDevices, deviceIndex);
+    records.hidWheel = FindRecord(HidWheelDevices, deviceIndex);
     records.gp2 = FindRecord(Gp2Devices, deviceIndex);
     records.gpe = FindRecord(GpeDevices, deviceIndex);
     records.proShift = FindRecord(ProShiftDevices, deviceIndex);

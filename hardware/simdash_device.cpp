@@ -6,7 +6,7 @@
 
 #include "app/log.h"
 #include "hardware/device_kind.h"
-#include "settings/device_settings.h"
+#include "hardware/report_writer.h"
 
 std::vector<SimDashDevice*> SimDashDevices;
 uint32_t SimDashPresentCount = 0;
@@ -29,20 +29,6 @@ constexpr uint32_t RevStyleFirst = 99;
 constexpr uint32_t RevStyleLast = 106;
 constexpr char MonthNames[12][4] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
-const DeviceSettings* SettingsOf(const SimDashDevice& device) {
-    return device.deviceIndex < static_cast<uint32_t>(MaxDevices) ? DeviceSettingsTable[device.deviceIndex] : nullptr;
-}
-
-bool OutputOff(const SimDashDevice& device) {
-    const DeviceSettings* settings = SettingsOf(device);
-    return settings && settings->outputOff;
-}
-
-bool ClockOff(const SimDashDevice& device) {
-    const DeviceSettings* settings = SettingsOf(device);
-    return settings && settings->clockOff;
-}
-
 bool WriteReport(const SimDashDevice& device, const uint8_t* report) {
     return HidWrite(device.device, report, SimDashReportLength) >= 0;
 }
@@ -60,13 +46,6 @@ void SetDigit(SimDashDevice& device, uint32_t position, uint8_t glyph) {
 void LightRevLed(uint8_t* report, int led) {
     if (led < 0 || led >= SimDashRevLedCount) return;
     report[SimDashRevLedBits[led].byte] |= SimDashRevLedBits[led].bit;
-}
-
-// ceil(product) as a count of 0 to `limit` (a product that is no number counts 0).
-int CeilCount(float product, int limit) {
-    if (!(product > 0.0f)) return 0;
-    double count = std::ceil(static_cast<double>(product));
-    return count >= limit ? limit : static_cast<int>(count);
 }
 
 // The styles that light whole thirds: the patterns of bytes 8 and 9 for up to a third, two
@@ -152,7 +131,7 @@ SimDashDevice* CreateSimDashDevice(const HidSlot& slot, uint32_t deviceIndex) {
 }
 
 bool SendSimDashReport(SimDashDevice* device) {
-    if (OutputOff(*device)) return true;
+    if (DeviceOutputOff(device->deviceIndex)) return true;
     device->dataReport[SimDashActiveByte] = 1;
     if (std::memcmp(device->dataReport, device->lastSentReport, SimDashReportLength) == 0) return true;
     std::memcpy(device->lastSentReport, device->dataReport, SimDashReportLength);
@@ -161,15 +140,19 @@ bool SendSimDashReport(SimDashDevice* device) {
     return false;
 }
 
-void ClearSimDashReport(SimDashDevice* device) {
+void SendSimDashWhenDue(SimDashDevice* device) {
+    uint32_t now = ClockTickCount();
+    if (!ClockElapsed(now, device->lastSendTime, SimDashSendIntervalMs)) return;
+    SendSimDashReport(device);
+    device->lastSendTime = now;
+}
+
+bool ShutOffSimDashDevice(SimDashDevice* device, bool write) {
     std::memset(device->dataReport + 2, 0, 16);  // digits, rev and indicator LEDs, gear
     SetColourBytes(*device, device->colour);
     device->dataReport[SimDashActiveByte] = 1;
     BlankText(*device);
-}
-
-bool ShutOffSimDashDevice(SimDashDevice* device) {
-    ClearSimDashReport(device);
+    if (!write) return true;
     std::memcpy(device->lastSentReport, device->dataReport, SimDashReportLength);
     if (WriteReport(*device, device->dataReport)) return true;
     LogLine(0, "Error turning off SimDash");
@@ -177,7 +160,7 @@ bool ShutOffSimDashDevice(SimDashDevice* device) {
 }
 
 bool ShutOffSimDashDevices() {
-    for (SimDashDevice* device : SimDashDevices) ShutOffSimDashDevice(device);
+    for (SimDashDevice* device : SimDashDevices) ShutOffSimDashDevice(device, true);
     return true;
 }
 
@@ -191,12 +174,13 @@ bool SendSimDashSleepReport(SimDashDevice* device) {
 void SetSimDashBrightness(SimDashDevice* device, uint32_t brightness) {
     if ((brightness & 0xFF) == device->brightnessReport[2] && brightness <= 255) return;
     device->brightnessReport[2] = static_cast<uint8_t>(brightness);
-    if (OutputOff(*device) || WriteReport(*device, device->brightnessReport)) return;
+    if (DeviceOutputOff(device->deviceIndex) || WriteReport(*device, device->brightnessReport)) return;
     LogLine(1, "Error sending SimDash BrightPacket");
 }
 
 void SetSimDashGearDigit(SimDashDevice* device, uint32_t gearCode) {
-    uint8_t glyph = gearCode < static_cast<uint32_t>(SimDashGearCodeCount) ? SimDashGearGlyphs[gearCode] : GearGlyphBeyondTable;
+    uint8_t glyph =
+        gearCode < static_cast<uint32_t>(SimDashGearCodeCount) ? SimDashGearGlyphs[gearCode] : GearGlyphBeyondTable;
     uint8_t& digit = device->dataReport[SimDashGearByte];
     digit = static_cast<uint8_t>((digit & SimDashIndicatorBit) | glyph);
 }
@@ -208,8 +192,8 @@ void SetSimDashRevLeds(SimDashDevice* device, uint32_t percent, uint32_t style, 
     if (style < RevStyleFirst || style > RevStyleLast) return;
 
     const float p = static_cast<float>(percent);
-    const int c = CeilCount(p * 0.15f, SimDashRevLedCount);
-    const int half = CeilCount(p * 0.08f, 8);  // LED pairs from both ends
+    const int c = static_cast<int>(CeilCount(p * 0.15f, SimDashRevLedCount));
+    const int half = static_cast<int>(CeilCount(p * 0.08f, 8));  // LED pairs from both ends
     switch (style) {
         case 99:
             for (int led = 0; led < c; ++led) LightRevLed(report, led);
@@ -253,7 +237,7 @@ void FormatSimDashNumber(SimDashDevice* device, uint32_t divisor, uint32_t value
 void SetSimDashTimeText(const LocalClockTime& time) {
     static constexpr uint8_t White[3] = {0xFF, 0xFF, 0xFF};
     for (SimDashDevice* device : SimDashDevices) {
-        if (ClockOff(*device)) continue;
+        if (DeviceClockOff(device->deviceIndex)) continue;
         SetColourBytes(*device, device->colourSet ? device->colour : White);
         device->dataReport[SimDashTypeByte] = SimDashDataType;
         FormatSimDashNumber(device, 100, time.Hour, 2, 1, true);

@@ -15,6 +15,7 @@ constexpr int SimDashDigitCount = 12;
 constexpr int SimDashTextLength = 32;
 constexpr int SimDashRevLedCount = 15;
 constexpr int SimDashGearCodeCount = 11;
+constexpr uint32_t SimDashSendIntervalMs = 50;
 
 // Report types (byte 1).
 constexpr uint8_t SimDashDataType = 0x81;
@@ -77,12 +78,14 @@ SimDashDevice* CreateSimDashDevice(const HidSlot& slot, uint32_t deviceIndex);
 // output is disabled. No interval test: the output pass keeps the 50 ms. False when the write
 // failed (logged).
 bool SendSimDashReport(SimDashDevice* device);
-// Blanks digits, LEDs and text and puts the record's colour back: the buffer change of the
-// device-off and blank commands, without a write.
-void ClearSimDashReport(SimDashDevice* device);
-// Clears the report and writes it at once, also while output is disabled; the written report
-// becomes the last sent copy. False when the write failed (logged).
-bool ShutOffSimDashDevice(SimDashDevice* device);
+// The output pass's send of one SimDash: nothing until 50 ms have passed since its last send
+// pass; then SendSimDashReport, and the pass's tick becomes the last send time whether or
+// not anything was written.
+void SendSimDashWhenDue(SimDashDevice* device);
+// Blanks digits, LEDs and text and puts the record's colour back; with `write` the report goes
+// out at once, also while output is disabled, and becomes the last sent copy. False when the
+// write failed (logged).
+bool ShutOffSimDashDevice(SimDashDevice* device, bool write);
 // ShutOffSimDashDevice for every SimDash; true.
 bool ShutOffSimDashDevices();
 // Sends the device the sleep report on the way out (not while its output is disabled); false

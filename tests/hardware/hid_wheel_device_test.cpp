@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "hardware/device_command.h"
 #include "tests/hardware/hardware_fixture.h"
 
 namespace {
@@ -32,7 +33,9 @@ struct HidWheels : HardwareTest {
         bytes.resize(65, 0);
         return bytes;
     }
-    static Bytes ReportOf(const HidWheelDevice& wheel) { return Bytes(wheel.ledReport, wheel.ledReport + HidWheelReportLength); }
+    static Bytes ReportOf(const HidWheelDevice& wheel) {
+        return Bytes(wheel.ledReport, wheel.ledReport + HidWheelReportLength);
+    }
 };
 
 TEST_F(HidWheels, EveryModelRegistersByItsNameWithItsReportAndGroups) {
@@ -151,8 +154,10 @@ TEST_F(HidWheels, RevLightStylesByModel) {
         wheel->ledReport[3] = 0xAA;
         if (c.vendorId == 0x1038) wheel->ledReport[2] = 0xAA;
         SetHidWheelRevLeds(wheel, c.percent, c.style, c.kersValue, c.kersMax);
-        EXPECT_EQ(wheel->ledReport[2], c.byte2) << std::hex << c.productId << " style " << std::dec << c.style << " at " << c.percent;
-        EXPECT_EQ(wheel->ledReport[3], c.byte3) << std::hex << c.productId << " style " << std::dec << c.style << " at " << c.percent;
+        std::string what = std::to_string(c.productId) + " style " + std::to_string(c.style) + " at " +
+                           std::to_string(c.percent);
+        EXPECT_EQ(wheel->ledReport[2], c.byte2) << what;
+        EXPECT_EQ(wheel->ledReport[3], c.byte3) << what;
         EXPECT_EQ(wheel->ledReport[1], c.vendorId == 0x1038 ? 0x40 : 0xF8);
     }
 }
@@ -271,14 +276,6 @@ TEST_F(HidWheels, SwitchOffClearsTheMaskAndWritesAtOnce) {
     }
 }
 
-TEST_F(HidWheels, BlankChangesOnlyTheLedBytes) {
-    HidWheelDevice* g27 = Wheel(0x046D, 0xC29B);
-    g27->ledReport[3] = 0x1F;
-    BlankHidWheel(g27);
-    EXPECT_EQ(ReportOf(*g27), (Bytes{0, 0xF8, 0x12, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_TRUE(SimHidWrites().empty());
-}
-
 TEST_F(HidWheels, ClosingWritesTheOffReportAndEmptiesTheList) {
     SimHidId id = -1;
     HidWheelDevice* wheel = Wheel(0x046D, 0xC24F, &id);
@@ -291,3 +288,40 @@ TEST_F(HidWheels, ClosingWritesTheOffReportAndEmptiesTheList) {
 }
 
 }  // namespace
+
+// The output pass's codes for the HID wheels.
+struct HidWheelPass : HidWheels {
+    static void Run(uint32_t code, uint32_t deviceIndex = 0) {
+        ExecuteDeviceCommand(MakeDeviceCommand(code, deviceIndex));
+    }
+};
+
+TEST_F(HidWheelPass, SendWritesEvery20MsAndTheOffCommandsClearTheLeds) {
+    SimHidId id = -1;
+    HidWheelDevice* srw = Wheel(0x1038, 0x1410, &id);
+    SetHidWheelRevLeds(srw, 100, 101, 0, 0);
+    SimHidClearWrites();
+    Run(DevCmdSend);
+    Run(DevCmdSend);
+    AdvanceVirtualClock(20);
+    Run(DevCmdSend);
+    Bytes lit{0, 0x40, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(SimHidWritesTo(id), (std::vector<Bytes>{OnTheWire(lit), OnTheWire(lit)}));
+
+    Run(DevCmdBlankDevice);
+    EXPECT_EQ(SimHidWritesTo(id).size(), 2u);
+    EXPECT_EQ(ReportOf(*srw), (Bytes{0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    SetHidWheelRevLeds(srw, 100, 101, 0, 0);
+    Run(DevCmdDeviceOff);
+    ASSERT_EQ(SimHidWritesTo(id).size(), 3u) << "at once, inside the 20 ms";
+    EXPECT_EQ(SimHidWritesTo(id)[2], OnTheWire({0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    SetHidWheelRevLeds(srw, 100, 101, 0, 0);
+    Run(DevCmdAllOff, 9);
+    EXPECT_EQ(SimHidWritesTo(id).size(), 4u);
+    DeviceSettingsTable[0]->outputOff = 1;
+    Run(DevCmdAllOff);
+    Run(DevCmdDeviceOff);
+    EXPECT_EQ(SimHidWritesTo(id).size(), 4u) << "no off report while output is disabled";
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hardware/device_command.h"
 #include "tests/hardware/hardware_fixture.h"
 
 namespace {
@@ -265,7 +266,7 @@ TEST_F(SimDash, SwitchOffWritesEvenWithOutputOffAndBecomesTheLastSentCopy) {
     EXPECT_EQ(Writes()[1], OnTheWire(shown.data()));
 
     SimHidSetFailures(id, SimFailWrite);
-    EXPECT_FALSE(ShutOffSimDashDevice(dash));
+    EXPECT_FALSE(ShutOffSimDashDevice(dash, true));
     EXPECT_TRUE(Logged("0: Error turning off SimDash"));
 }
 
@@ -336,3 +337,92 @@ TEST_F(SimDash, ClosingWithOutputOffWritesOnlyTheOffReport) {
 }
 
 }  // namespace
+
+// The output pass's codes for a SimDash.
+struct SimDashPass : SimDash {
+    static void Run(uint32_t code, uint32_t deviceIndex = 0) {
+        ExecuteDeviceCommand(MakeDeviceCommand(code, deviceIndex));
+    }
+};
+
+TEST_F(SimDashPass, SendKeeps50MsBetweenSendPasses) {
+    SimHidClearWrites();
+    dash->lastSendTime = 0;
+    dash->dataReport[2] = 0x14;
+    Run(DevCmdSend);
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(dash->lastSendTime, 1000u);
+
+    AdvanceVirtualClock(30);
+    dash->dataReport[2] = 0xF2;
+    Run(DevCmdSend);
+    EXPECT_EQ(Writes().size(), 1u) << "30 ms later: held";
+    EXPECT_EQ(dash->lastSendTime, 1000u);
+
+    AdvanceVirtualClock(20);
+    Run(DevCmdSend);
+    ASSERT_EQ(Writes().size(), 2u) << "the held change once 50 ms have passed";
+    EXPECT_EQ(Writes()[1], OnTheWire(dash->dataReport));
+
+    // A send pass that finds nothing changed still counts as the last send.
+    AdvanceVirtualClock(50);
+    Run(DevCmdSend);
+    EXPECT_EQ(Writes().size(), 2u);
+    EXPECT_EQ(dash->lastSendTime, 1100u);
+    AdvanceVirtualClock(49);
+    dash->dataReport[2] = 0xB6;
+    Run(DevCmdSend);
+    EXPECT_EQ(Writes().size(), 2u);
+}
+
+TEST_F(SimDashPass, DeviceOffWritesEvenWithOutputOffAndBlankWritesNothing) {
+    dash->dataReport[2] = 0x14;
+    dash->dataReport[22] = 'A';
+    Settings().outputOff = 1;
+    SimHidClearWrites();
+    Run(DevCmdDeviceOff);
+    Bytes off = BlankDataReport();
+    off[18] = off[19] = off[20] = 0xAF;
+    ASSERT_EQ(Writes().size(), 1u);
+    EXPECT_EQ(Writes()[0], OnTheWire(off.data()));
+
+    Settings().outputOff = 0;
+    SendSimDashReport(dash);
+    dash->dataReport[2] = 0x14;
+    SendSimDashReport(dash);
+    SimHidClearWrites();
+    Run(DevCmdBlankDevice);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(Report(), off);
+    AdvanceVirtualClock(50);
+    Run(DevCmdSend);
+    ASSERT_EQ(Writes().size(), 1u) << "the blanked report differs from the one last sent";
+    EXPECT_EQ(Writes()[0], OnTheWire(off.data()));
+}
+
+TEST_F(SimDashPass, AllOffAndClockReachEverySimDash) {
+    Settings().outputOff = 1;
+    SimHidClearWrites();
+    Run(DevCmdAllOff, 7);
+    EXPECT_EQ(Writes().size(), 1u) << "the SimDash off report ignores the output switch";
+
+    Settings().outputOff = 0;
+    SetVirtualLocalTime({2026, 3, 1, 14, 9, 5, 0, 900});
+    Run(DevCmdShowClock, 7);
+    ASSERT_EQ(Writes().size(), 2u);
+    EXPECT_EQ(dash->dataReport[3], 0x00) << "09: the hour's leading zero dark";
+    EXPECT_EQ(dash->dataReport[4], 0xB7) << "9, no colon at 900 ms";
+    EXPECT_EQ(dash->dataReport[10], 0x14) << "the 14th";
+    Settings().clockOff = 1;
+    SetVirtualLocalTime({2026, 3, 1, 14, 9, 6, 0, 900});
+    Run(DevCmdShowClock);
+    EXPECT_EQ(Writes().size(), 2u);
+}
+
+TEST_F(SimDashPass, CommandsForAnotherDeviceLeaveItAlone) {
+    dash->dataReport[2] = 0x14;
+    SimHidClearWrites();
+    for (uint32_t code : {DevCmdDeviceOff, DevCmdBlankDevice, DevCmdSend}) Run(code, 7);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_EQ(dash->dataReport[2], 0x14);
+}
