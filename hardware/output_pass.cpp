@@ -31,7 +31,8 @@ Record* FindRecord(const std::vector<Record*>& list, uint32_t deviceIndex) {
 }
 
 // Codes 3 and 4: the addressed device's buffer cleared; code 3 (`write`) also writes the off
-// report, each kind by its own rule on a disabled output.
+// report, each kind by its own rule on a disabled output, in the lookup order (the Fanatec goes
+// between the SimDash and the HID wheel).
 void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.sli) ShutOffSliDevice(records.sli, write);
     if (records.simDash) ShutOffSimDashDevice(records.simDash, write);
@@ -46,7 +47,8 @@ void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.tm) ShutOffTmDevice(records.tm, write);
 }
 
-// Code 7: the addressed device's reports that changed, within each kind's rate limit.
+// Code 7: the addressed device's reports that changed, within each kind's rate limit; the
+// SimDash and HID wheel sends follow the others, and the Fanatec send after them.
 void SendAddressed(const AddressedRecords& records) {
     if (records.sli) SendSliReport(records.sli);
     if (records.gp2) SendGp2Report(records.gp2);
@@ -61,7 +63,8 @@ void SendAddressed(const AddressedRecords& records) {
     if (records.hidWheel) SendHidWheelReport(records.hidWheel);
 }
 
-// Code 1: every kind that has devices, in this order; the results are not looked at.
+// Code 1: every kind that has devices, in this order (the Fanatec before the HID wheels); the
+// results are not looked at.
 void SwitchEveryDeviceOff() {
     if (HidWheelPresentCount)
         for (HidWheelDevice* wheel : HidWheelDevices) ShutOffHidWheel(wheel, true);
@@ -78,8 +81,8 @@ void SwitchEveryDeviceOff() {
     if (TmPresentCount) ShutOffTmDevices();
 }
 
-// Code 5: the local time on the kinds that show a clock; each skips its devices whose clock
-// is disabled.
+// Code 5: the local time on the kinds that show a clock; each skips its devices whose clock is
+// disabled.
 void ShowClock() {
     const LocalClockTime time = ClockLocalTime();
     if (SliPresentCount) SetSliTimeText(time);
@@ -141,7 +144,8 @@ void ExecuteDeviceCommand(DeviceCommand command) {
         case DevCmdDeviceOff: SwitchAddressedOff(FindAddressedRecords(command.deviceIndex), true); return;
         case DevCmdBlankDevice: SwitchAddressedOff(FindAddressedRecords(command.deviceIndex), false); return;
         case DevCmdSend: SendAddressed(FindAddressedRecords(command.deviceIndex)); return;
-        default: return;  // the apply code is rendered by the output functions; 2 and 9 on do nothing
+        case DevCmdApplyElements: return;  // rendered by the output functions, not wired in yet
+        default: return;                   // 2 and 9 on do nothing
     }
 }
 
