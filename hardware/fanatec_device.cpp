@@ -1,14 +1,13 @@
 #include "hardware/fanatec_device.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 #include "app/clock.h"
 #include "app/log.h"
 #include "hardware/device_kind.h"
+#include "hardware/report_writer.h"
 #include "hardware/ui_command.h"
-#include "settings/device_settings.h"
 
 const uint8_t kSevenSegmentDigits[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 
@@ -131,10 +130,7 @@ uint32_t LedBar(uint32_t count) {
 
 // ceil(percent x factor) in single precision, as a count of at most 10: "more than nine" is
 // all the styles need to know beyond the rim's LEDs.
-uint32_t LitCount(uint32_t percent, float factor) {
-    const float count = std::ceil(static_cast<float>(percent) * factor);
-    return count >= 10.0f ? 10 : static_cast<uint32_t>(count);
-}
+uint32_t LitCount(uint32_t percent, float factor) { return CeilCount(static_cast<float>(percent) * factor, 10); }
 
 uint32_t Thirds(uint32_t count, uint32_t belowFour) {
     if (count > 6) return 9;
@@ -144,8 +140,7 @@ uint32_t Thirds(uint32_t count, uint32_t belowFour) {
 
 // The KERS gauge, 0 to 3 LEDs: truncate(3 x value / maximum), for a maximum above 0.
 uint32_t KersLeds(uint32_t kersValue, uint32_t kersMax) {
-    const double leds = 3.0 * kersValue / kersMax;
-    return leds >= FanatecLedCount ? FanatecLedCount : static_cast<uint32_t>(leds);
+    return TruncCount(static_cast<float>(3.0 * kersValue / kersMax), FanatecLedCount);
 }
 
 // The LED word of a style, or nothing for a value that is no style that draws.
@@ -176,12 +171,12 @@ std::optional<uint32_t> RevLedBits(uint32_t percent, uint32_t style, uint32_t ke
 
 void PlayPedalIntroStep(FanatecDevice& device, uint8_t level) {
     device.rumbleA = {0x01, 0x04, device.productId == PedalsWithOneLevel ? uint8_t{0} : level, level, 0};
-    if (!FanatecOutputOff(device) && !SendIfChanged(device, device.rumbleA, device.sentRumbleA, true))
+    if (!DeviceOutputOff(device.deviceIndex) && !SendIfChanged(device, device.rumbleA, device.sentRumbleA, true))
         LogLine(0, "Error writing Fanatec init rumble packet");
 }
 
 void PlayWheelIntroStep(FanatecDevice& device, uint32_t step, uint8_t level, uint8_t pulse) {
-    const bool off = FanatecOutputOff(device);
+    const bool off = DeviceOutputOff(device.deviceIndex);
     if (device.wheelBase && step + 1 < IntroSteps) {
         ComputeFanatecRevLeds(&device, (step + 1) * 10, StyleBar, 0, 0);
         if (!off && !SendIfChanged(device, device.leds, device.sentLeds, false))
@@ -202,12 +197,6 @@ void PlayWheelIntroStep(FanatecDevice& device, uint32_t step, uint8_t level, uin
 }  // namespace
 
 bool IsFanatecPedals(uint16_t productId) { return productId == 0x1839 || productId == 0x183B; }
-
-bool FanatecOutputOff(const FanatecDevice& device) {
-    if (device.deviceIndex >= static_cast<uint32_t>(MaxDevices)) return false;
-    const DeviceSettings* settings = DeviceSettingsTable[device.deviceIndex];
-    return settings && settings->outputOff;
-}
 
 bool RegisterFanatecDevice(const HidSlot& slot, uint32_t deviceIndex) {
     if (!Listed(FanatecProductIds, slot.productId)) return false;
@@ -248,27 +237,12 @@ std::optional<uint32_t> DetectFanatecRim(FanatecDevice* device) {
     return rim;
 }
 
-void CheckFanatecRims() {
-    if (!FanatecPresentCount) return;
-    for (FanatecDevice* device : FanatecDevices) {
-        if (!device->wheelBase) continue;
-        const std::optional<uint32_t> rim = DetectFanatecRim(device);
-        if (!rim || *rim == device->rimId) continue;
-        UiCommand command{};
-        command.code = UiCmdRimChanged;
-        command.parameter = device->deviceIndex;
-        command.value = *rim;
-        device->rimId = *rim;
-        HandleUiCommand(command);
-    }
-}
-
 bool ClearFanatecOutputs(FanatecDevice* device, bool write) {
     device->display.fill(0);
     device->leds.fill(0);
     device->rumbleA.fill(0);
     device->rumbleB.fill(0);
-    if (!write || FanatecOutputOff(*device)) return true;
+    if (!write || DeviceOutputOff(device->deviceIndex)) return true;
     if (IsFanatecPedals(device->productId)) {
         // The pedals' one motor takes the second motor's command.
         WriteOffPacket(*device, RumbleBOff, device->sentRumbleA, "Error shutting off Fanatec rumble");
@@ -282,7 +256,7 @@ bool ClearFanatecOutputs(FanatecDevice* device, bool write) {
 }
 
 bool SendFanatecDisplayPacket(FanatecDevice* device) {
-    if (FanatecOutputOff(*device) || IsFanatecPedals(device->productId)) return true;
+    if (DeviceOutputOff(device->deviceIndex) || IsFanatecPedals(device->productId)) return true;
     return SendIfChanged(*device, device->display, device->sentDisplay, false);
 }
 
@@ -290,7 +264,7 @@ void SendFanatecBlocks(FanatecDevice* device) {
     const uint32_t now = ClockTickCount();
     if (!ClockElapsed(now, device->lastSendTime, FanatecSendIntervalMs)) return;
     const bool pedals = IsFanatecPedals(device->productId);
-    const bool off = FanatecOutputOff(*device);
+    const bool off = DeviceOutputOff(device->deviceIndex);
     const bool rumble = device->wheelRumbleOn || device->pedalRumbleOn;
     if (!pedals) SendFanatecDisplayPacket(device);
     if (!off && !pedals && device->wheelBase) SendIfChanged(*device, device->leds, device->sentLeds, false);

@@ -53,8 +53,6 @@ extern uint32_t FanatecPresentCount;
 
 // The two pedal sets (1839, 183B): they have one motor and neither display nor LEDs.
 bool IsFanatecPedals(uint16_t productId);
-// The device settings' output switch of the record's device.
-bool FanatecOutputOff(const FanatecDevice& device);
 
 // Called by EnumerateDevices for the first collection of a Fanatec interface. False for a
 // product id of no Fanatec kind, and when the device could not register (every device index
@@ -67,10 +65,6 @@ bool RegisterFanatecDevice(const HidSlot& slot, uint32_t deviceIndex);
 // showing the rim's name in the wheel status. Nothing when no usable report came (no report,
 // or reports too short to carry the id); then nothing is shown either.
 std::optional<uint32_t> DetectFanatecRim(FanatecDevice* device);
-// The rim check: every wheel base re-reads its rim; a rim that differs from the stored one is
-// stored and reported with UiCmdRimChanged. A base whose rim could not be read is left as it
-// is.
-void CheckFanatecRims();
 
 // Zeroes the four command blocks; with the write flag, unless output is disabled, writes the
 // off packets at once (rumble B, then rumble A, display and, on a wheel base, LEDs; pedals

@@ -31,11 +31,11 @@ Record* FindRecord(const std::vector<Record*>& list, uint32_t deviceIndex) {
 }
 
 // Codes 3 and 4: the addressed device's buffer cleared; code 3 (`write`) also writes the off
-// report, each kind by its own rule on a disabled output, in the lookup order (the Fanatec goes
-// between the SimDash and the HID wheel).
+// report, each kind by its own rule on a disabled output, in the lookup order.
 void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.sli) ShutOffSliDevice(records.sli, write);
     if (records.simDash) ShutOffSimDashDevice(records.simDash, write);
+    if (records.fanatec) ClearFanatecOutputs(records.fanatec, write);
     if (records.hidWheel) ShutOffHidWheel(records.hidWheel, write);
     if (records.gp2) ShutOffGp2Device(records.gp2, write);
     if (records.gpe) ShutOffGpeDevice(records.gpe, write);
@@ -48,7 +48,7 @@ void SwitchAddressedOff(const AddressedRecords& records, bool write) {
 }
 
 // Code 7: the addressed device's reports that changed, within each kind's rate limit; the
-// SimDash and HID wheel sends follow the others, and the Fanatec send after them.
+// SimDash, HID wheel and Fanatec sends follow the others, in that order.
 void SendAddressed(const AddressedRecords& records) {
     if (records.sli) SendSliReport(records.sli);
     if (records.gp2) SendGp2Report(records.gp2);
@@ -61,11 +61,14 @@ void SendAddressed(const AddressedRecords& records) {
     if (records.tm) SendTmReport(records.tm);
     if (records.simDash) SendSimDashWhenDue(records.simDash);
     if (records.hidWheel) SendHidWheelReport(records.hidWheel);
+    if (records.fanatec) SendFanatecBlocks(records.fanatec);
 }
 
-// Code 1: every kind that has devices, in this order (the Fanatec before the HID wheels); the
-// results are not looked at.
+// Code 1: every kind that has devices, in this order (Fanatec and HID wheels first, the SimDash
+// after the SLI); the results are not looked at.
 void SwitchEveryDeviceOff() {
+    if (FanatecPresentCount)
+        for (FanatecDevice* device : FanatecDevices) ClearFanatecOutputs(device, true);
     if (HidWheelPresentCount)
         for (HidWheelDevice* wheel : HidWheelDevices) ShutOffHidWheel(wheel, true);
     if (SliPresentCount)
@@ -90,17 +93,13 @@ void ShowClock() {
     if (HcsimPresentCount) SetHcsimTimeText(time);
 }
 
-// The rim id a wheel base reports now; none when no rim report was read, and then nothing is
-// compared (a missed read must not report "no rim"). The Fanatec rim detection is not built
-// yet: until it is wired in here, no rim report is ever read.
-std::optional<uint32_t> ReadWheelBaseRim(FanatecDevice*) { return std::nullopt; }
-
-// Code 8.
+// Code 8. A base whose rim report could not be read is not compared: a missed read must not
+// report "no rim".
 void CheckFanatecRims() {
     if (!FanatecPresentCount) return;
     for (FanatecDevice* device : FanatecDevices) {
         if (!device->wheelBase) continue;
-        if (std::optional<uint32_t> rim = ReadWheelBaseRim(device)) ApplyDetectedRim(device, *rim);
+        if (std::optional<uint32_t> rim = DetectFanatecRim(device)) ApplyDetectedRim(device, *rim);
     }
 }
 
@@ -110,6 +109,7 @@ AddressedRecords FindAddressedRecords(uint32_t deviceIndex) {
     AddressedRecords records{};
     records.sli = FindRecord(SliDevices, deviceIndex);
     records.simDash = FindRecord(SimDashDevices, deviceIndex);
+    records.fanatec = FindRecord(FanatecDevices, deviceIndex);
     records.hidWheel = FindRecord(HidWheelDevices, deviceIndex);
     records.gp2 = FindRecord(Gp2Devices, deviceIndex);
     records.gpe = FindRecord(GpeDevices, deviceIndex);

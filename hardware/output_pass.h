@@ -24,6 +24,7 @@ struct TmDevice;
 struct AddressedRecords {
     SliDevice* sli;
     SimDashDevice* simDash;
+    FanatecDevice* fanatec;
     HidWheelDevice* hidWheel;
     Gp2Device* gp2;
     GpeDevice* gpe;

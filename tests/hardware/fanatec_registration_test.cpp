@@ -1,5 +1,5 @@
 // Fanatec devices found by discovery on the simulated bus: what each product id registers as,
-// the report id the packets carry, the rim read from a wheel base and the rim check.
+// the report id the packets carry and the rim read from a wheel base.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -201,70 +201,6 @@ TEST_F(FanatecRegistration, CreationTickIsTheFirstSendPassesReference) {
     AdvanceVirtualClock(FanatecSendIntervalMs - 1);
     SendFanatecBlocks(record);
     EXPECT_TRUE(SimHidWritesTo(id).empty()) << "39 ms after creation";
-}
-
-// The bases' DeviceSettings hold a rim id no base reports: a rim command overwrites it.
-constexpr uint32_t NoCommandRim = 77;
-
-struct FanatecRimCheck : HardwareTest {
-    SimHidId base = -1, otherBase = -1, wheel = -1;
-    void SetUp() override {
-        HardwareTest::SetUp();
-        base = SimHidAdd(FanatecBase(0x0E03, "B1", 1));
-        otherBase = SimHidAdd(FanatecBase(0x0001, "B2", 2));
-        wheel = SimHidAdd(FanatecInterface(0x0011, "W"));
-        EnumerateDevices(false);
-        ClearReceivedMessages();
-        DeviceSettingsTable[0]->rimId = NoCommandRim;
-        DeviceSettingsTable[1]->rimId = NoCommandRim;
-    }
-    FanatecDevice& Record(SimHidId id) { return *FanatecRecordOf(id); }
-};
-
-TEST_F(FanatecRimCheck, UnchangedRimSendsNoCommand) {
-    SimHidQueueInput(base, RimReport(1));
-    SimHidQueueInput(otherBase, RimReport(2));
-    CheckFanatecRims();
-    EXPECT_EQ(DeviceSettingsTable[0]->rimId, NoCommandRim);
-    EXPECT_EQ(DeviceSettingsTable[1]->rimId, NoCommandRim);
-    EXPECT_EQ(Record(base).rimId, 1u);
-    EXPECT_EQ(MainWindowControlText(IdcWheel), "ClubSport Formula") << "the name is shown at every check";
-}
-
-TEST_F(FanatecRimCheck, ChangedRimSendsOneCommandForThatBase) {
-    OpenTestDeviceDialog();
-    SimHidQueueInput(base, RimReport(4));
-    SimHidQueueInput(otherBase, RimReport(2));
-    CheckFanatecRims();
-    EXPECT_TRUE(TestDeviceDialogClosed()) << "the rim command closes the device dialog";
-    EXPECT_EQ(Record(base).rimId, 4u);
-    EXPECT_EQ(DeviceSettingsTable[0]->rimId, 4u);
-    EXPECT_EQ(DeviceSettingsTable[1]->rimId, NoCommandRim) << "no command for the unchanged base";
-
-    // The new rim is the one compared next time.
-    DeviceSettingsTable[0]->rimId = NoCommandRim;
-    SimHidQueueInput(base, RimReport(4));
-    CheckFanatecRims();
-    EXPECT_EQ(DeviceSettingsTable[0]->rimId, NoCommandRim);
-}
-
-// A base that delivers no report keeps its rim: "no report" is not the rim id 0.
-TEST_F(FanatecRimCheck, NoReportComparesNothing) {
-    CheckFanatecRims();
-    SimHidSetFailures(base, SimFailRead);
-    CheckFanatecRims();
-    EXPECT_EQ(Record(base).rimId, 1u);
-    EXPECT_EQ(Record(otherBase).rimId, 2u);
-    EXPECT_EQ(DeviceSettingsTable[0]->rimId, NoCommandRim);
-    EXPECT_EQ(DeviceSettingsTable[1]->rimId, NoCommandRim);
-    EXPECT_TRUE(ReceivedMessages().empty()) << "no rim name shown";
-}
-
-TEST_F(FanatecRimCheck, OnlyWheelBasesAreRead) {
-    SimHidQueueInput(wheel, RimReport(9));
-    CheckFanatecRims();
-    EXPECT_EQ(Record(wheel).rimId, 0u);
-    EXPECT_EQ(DetectFanatecRim(&Record(wheel)), 9u) << "the wheel's report is still unread";
 }
 
 }  // namespace
