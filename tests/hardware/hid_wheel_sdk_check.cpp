@@ -11,6 +11,7 @@
 
 #include "hardware/hid_wheel_device.h"
 #include "hardware/hid_wheel_device_win.h"
+#include "hardware/startup_animation.h"
 #include "tests/hardware/hardware_fixture.h"
 
 namespace {
@@ -174,6 +175,23 @@ TEST_F(WheelSdk, G923RevLedsGoThroughTheSdkAtMostEvery20Ms) {
     EXPECT_TRUE(HidWheelRegistry.sdkIndices.empty());
     EXPECT_TRUE(HidWheelRegistry.directInputDevices.empty());
     EXPECT_FALSE(SdkLoaded());
+}
+
+TEST_F(WheelSdk, AnimationLightsTheSdkWheelsStepByStep) {
+    SimHidId id = -1;
+    EnumerateG923(&id);
+    ASSERT_EQ(WheelSdkInitialise(), WheelSdkOk);
+    support(1, 3);
+    OpenMouseThroughTheCallback();
+    SimHidClearWrites();
+    std::string before = Calls();
+
+    PlayStartupAnimation(true, false);
+    std::string expected = "leds 3 0 1 1\n";
+    for (int step = 0; step <= 14; ++step) expected += "leds 3 " + std::to_string(step) + " 1 14\n";
+    expected += "leds 3 0 1 1\n";
+    EXPECT_EQ(Calls().substr(before.size()), expected);
+    EXPECT_TRUE(SimHidWritesTo(id).empty()) << "no HID report for a G923";
 }
 
 }  // namespace
