@@ -100,8 +100,10 @@ uint32_t WheelSdkInitialise() {
         uint32_t signature = VerifySignature(path);
         if (signature != 0) return signature;
     }
-    // The library's own dependencies are looked for beside it, not in the working directory.
-    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The library's own dependencies are looked for beside it and in the system folder, never
+    // in the working directory.
+    HMODULE module =
+        LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!module) return WheelSdkNotRegistered;
     Sdk.module = module;
     Sdk.supportedByDirectInput = Export<SupportedByDirectInputFn>(module, "logiWheelSupportedByDirectInputA");

@@ -39,8 +39,8 @@ void SetColourBytes(SimDashDevice& device, const uint8_t* colour) {
 
 void BlankText(SimDashDevice& device) { std::memset(device.dataReport + SimDashTextByte, ' ', SimDashTextLength); }
 
-void SetDigit(SimDashDevice& device, uint32_t position, uint8_t glyph) {
-    if (position < static_cast<uint32_t>(SimDashDigitCount)) device.dataReport[SimDashDigitByte[position]] = glyph;
+void SetDigit(SimDashDevice& device, uint64_t position, uint8_t glyph) {
+    if (uint8_t* digit = SimDashDigit(&device, position)) *digit = glyph;
 }
 
 void LightRevLed(uint8_t* report, int led) {
@@ -88,13 +88,13 @@ void FormatDigits(SimDashDevice& device, uint32_t divisor, uint32_t value, uint3
         // A divisor below 10 would leave a weight of 0: such digits show 0.
         uint32_t modulus = weight > 0 ? weight : 1;
         uint32_t next = weight / 10 > 0 ? weight / 10 : 1;
-        SetDigit(device, static_cast<uint32_t>(position + i), SimDashDigitGlyphs[(value % modulus) / next % 10]);
+        SetDigit(device, position + i, SimDashDigitGlyphs[(value % modulus) / next % 10]);
         weight = next;
     }
     if (!blankLeadingZeros) return;
     uint32_t limit = divisor / 10;
     for (uint64_t i = 0; i + 1 < digits && position + i < static_cast<uint64_t>(SimDashDigitCount); ++i) {
-        if (value < limit) SetDigit(device, static_cast<uint32_t>(position + i), 0);
+        if (value < limit) SetDigit(device, position + i, 0);
         limit /= 10;
     }
 }
@@ -115,6 +115,10 @@ void SetMonthLetters(SimDashDevice& device, uint16_t month) {
 }
 
 }  // namespace
+
+uint8_t* SimDashDigit(SimDashDevice* device, uint64_t position) {
+    return position < static_cast<uint64_t>(SimDashDigitCount) ? &device->dataReport[SimDashDigitByte[position]] : nullptr;
+}
 
 SimDashDevice* CreateSimDashDevice(const HidSlot& slot, uint32_t deviceIndex) {
     SimDashDevice* device = AppendKindRecord(SimDashDevices, SimDashPresentCount, slot, deviceIndex);

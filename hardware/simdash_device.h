@@ -69,6 +69,9 @@ struct SimDashDevice {
 extern std::vector<SimDashDevice*> SimDashDevices;
 extern uint32_t SimDashPresentCount;
 
+// The report byte of digit position `position`; null beyond position 11.
+uint8_t* SimDashDigit(SimDashDevice* device, uint64_t position);
+
 // Made by EnumerateDevices once the device has registered; appended to SimDashDevices. Sends
 // the sleep report, then the blank data report.
 SimDashDevice* CreateSimDashDevice(const HidSlot& slot, uint32_t deviceIndex);
