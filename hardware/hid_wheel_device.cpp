@@ -76,9 +76,11 @@ struct LedMask {
 // No count goes beyond the 16 bits of a mask.
 int64_t MaskCount(float product) { return CeilCount(product, 16); }
 
+// The counts are single precision and multiply before they divide, so that a count that is
+// a whole number (15 / 100 x 100) comes out whole and its ceiling is not one more.
+
 // truncate(value / 0.33): how far into a third of the range the percentage has come, in
-// hundredths of the third. The shares below multiply before they divide, so that a count
-// that is a whole number comes out whole in single precision and its ceiling stays.
+// hundredths of the third.
 float ThirdsProgress(float value) { return std::trunc(value * 100.0f / 33.0f); }
 
 // group / 100 x amount.
