@@ -13,6 +13,7 @@
 #include "hardware/device_command.h"
 #include "hardware/fanatec_device.h"
 #include "tests/hardware/kind_fixture.h"
+#include "tests/support/test_mutexes.h"
 
 namespace {
 
@@ -220,5 +221,5 @@ TEST_F(OutputPass, SendDeviceCommandHoldsTheMutexAroundThePass) {
     EXPECT_TRUE(mutexIsFree());
 }
 
-}  // namespace#include "tests/support/test_mutexes.h"
+}  // namespace
 
