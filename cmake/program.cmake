@@ -22,6 +22,9 @@ list(REMOVE_ITEM win_sources ${VX_PROGRAM_ONLY_SOURCES})
 if(VX_TREE STREQUAL win32 AND win_sources)
   add_library(vornelux_platform STATIC ${win_sources})
   target_link_libraries(vornelux_platform PUBLIC vornelux_core ${VX_SYSTEM_LIBS})
+  # Neutral code calls Win32 edges too (the UI-command bridge calls its window half), so the
+  # two archives need each other; CMake repeats a cycle of static libraries on the link line.
+  target_link_libraries(vornelux_core PUBLIC vornelux_platform)
 elseif(WIN32)
   add_library(vornelux_platform INTERFACE)
   target_link_libraries(vornelux_platform INTERFACE vornelux_core ${VX_SYSTEM_LIBS})
