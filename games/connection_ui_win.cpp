@@ -17,7 +17,8 @@ void EnableControl(uint32_t controlId, bool enable) {
 }
 
 void SelectProfileRow(size_t row) {
-    if (MainWindow) SendDlgItemMessageA(MainWindow, IdcProfileList, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    if (MainWindow)
+        SendDlgItemMessageA(MainWindow, IdcProfileList, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
 }
 
 size_t SelectedProfileRow() {
@@ -28,4 +29,5 @@ size_t SelectedProfileRow() {
 
 }  // namespace
 
-ConnectionUi MainWindowConnectionUi{SetItemText, EnableControl, SelectProfileRow, SelectedProfileRow, nullptr, nullptr};
+ConnectionUi MainWindowConnectionUi{SetItemText,        EnableControl, SelectProfileRow,
+                                    SelectedProfileRow, nullptr,       nullptr};

@@ -37,7 +37,8 @@ bool StartInSimClient(bool logWaiting) {
     InSimConfigure(InSimAddress.c_str(), static_cast<uint32_t>(InSimPort), InSimPassword.c_str());
     InSimClient.Run = 1;
     if (!InSimConnect()) {
-        if (logWaiting) LogLine(0, "Waiting for InSim to be connected. connect in-game using /insim %i", InSimPort);
+        if (logWaiting)
+            LogLine(0, "Waiting for InSim to be connected. connect in-game using /insim %i", InSimPort);
         return false;
     }
     InSimClient.Thread = StartThread(InSimThreadMain, &InSimClient);

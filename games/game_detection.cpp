@@ -50,7 +50,8 @@ GameMatch MatchRunningGame(const std::vector<RunningProcess>& processes, Executa
             GameRecord& record = *GameTable[index];
             const char* matched = MatchingExeName(record, name, length);
             if (!matched) continue;
-            if (std::strcmp(name, SharedOmsiExeName) == 0 && !OmsiRecordFits(record, process, length, readPath))
+            if (std::strcmp(name, SharedOmsiExeName) == 0 &&
+                !OmsiRecordFits(record, process, length, readPath))
                 continue;
             return {&record, index, matched};
         }

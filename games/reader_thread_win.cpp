@@ -47,7 +47,8 @@ bool JoinThread(ThreadHandle thread, uint32_t limitMs) {
             DWORD waited = GetTickCount() - started;
             remaining = waited >= limitMs ? 0 : limitMs - waited;
         }
-        DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, remaining, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
+        DWORD result =
+            MsgWaitForMultipleObjectsEx(1, &handle, remaining, QS_SENDMESSAGE, MWMO_INPUTAVAILABLE);
         if (result == WAIT_OBJECT_0) return true;
         if (result != WAIT_OBJECT_0 + 1 || remaining == 0) return false;
     }

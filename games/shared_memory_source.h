@@ -12,8 +12,8 @@ constexpr uint32_t SharedMemoryTimerPeriodMs = 10;
 constexpr uint32_t SharedMemoryEventWaitMs = 100;
 
 struct SharedMemorySource {
-    uint8_t Open;       // an open was attempted; the close releases what is below
-    uint8_t HasEvent;   // the record's HasDataEvent
+    uint8_t Open;      // an open was attempted; the close releases what is below
+    uint8_t HasEvent;  // the record's HasDataEvent
     const char* MappingName;
     const char* EventName;
     void* SharedMemoryMapping;
@@ -35,7 +35,8 @@ extern SharedMemorySource SharedMemory;
 // `resetEvent`, for resetting it: the OMSI plug-in leaves its event set until the reader
 // resets it). Nothing is inheritable. On a failure it logs the step, closes what it opened and
 // returns false.
-bool OpenSharedMemoryTelemetry(const char* mappingName, const char* eventName, uint8_t hasEvent, bool resetEvent);
+bool OpenSharedMemoryTelemetry(const char* mappingName, const char* eventName, uint8_t hasEvent,
+                               bool resetEvent);
 
 // Opens "acpmf_static" and "acpmf_graphics", the Assetto Corsa titles' further pages. On a
 // failure it logs the step, closes the whole source and returns false.

@@ -26,9 +26,10 @@ struct PageLines {
     uint32_t successLevel;
 };
 
-constexpr PageLines MainPageLines{"Error opening MMF", "Opened MMF", "Error reading MMF view", "Opened MMF view", 0};
-constexpr PageLines AcPageLines{"Error opening second MMF", "Opened up second MMF", "Error reading second MMF view",
-                                "Opened up second MMF view", 6};
+constexpr PageLines MainPageLines{"Error opening MMF", "Opened MMF", "Error reading MMF view",
+                                  "Opened MMF view", 0};
+constexpr PageLines AcPageLines{"Error opening second MMF", "Opened up second MMF",
+                                "Error reading second MMF view", "Opened up second MMF view", 6};
 
 // A view covers whole pages; what lies beyond the mapping's own size in its last page reads
 // as zero, so the region is what a decoder may read.
@@ -77,7 +78,8 @@ void ReadSignalledBlock(uint32_t gameId) {
 
 }  // namespace
 
-bool OpenSharedMemoryTelemetry(const char* mappingName, const char* eventName, uint8_t hasEvent, bool resetEvent) {
+bool OpenSharedMemoryTelemetry(const char* mappingName, const char* eventName, uint8_t hasEvent,
+                               bool resetEvent) {
     SharedMemory.MappingName = mappingName;
     SharedMemory.EventName = eventName;
     SharedMemory.HasEvent = hasEvent;
@@ -96,7 +98,7 @@ bool OpenSharedMemoryTelemetry(const char* mappingName, const char* eventName, u
         CloseSharedMemoryTelemetry();
         return false;
     }
-    LogCritical("Opened MMF event");
+    LogText(0, "Opened MMF event");
     return true;
 }
 
@@ -112,7 +114,8 @@ bool OpenAssettoCorsaPages() {
 
 void CloseSharedMemoryTelemetry() {
     if (SharedMemory.SharedMemoryEvent) CloseHandle(SharedMemory.SharedMemoryEvent);
-    ClosePage(SharedMemory.SharedMemoryMapping, SharedMemory.SharedMemoryView, SharedMemory.SharedMemoryViewSize);
+    ClosePage(SharedMemory.SharedMemoryMapping, SharedMemory.SharedMemoryView,
+              SharedMemory.SharedMemoryViewSize);
     ClosePage(SharedMemory.AcStaticMapping, SharedMemory.AcStaticView, SharedMemory.AcStaticViewSize);
     ClosePage(SharedMemory.AcGraphicsMapping, SharedMemory.AcGraphicsView, SharedMemory.AcGraphicsViewSize);
     SharedMemory = SharedMemorySource{};
@@ -124,7 +127,7 @@ void PollSharedMemoryTelemetry() {
     if (!game || game->Kind != GameKindSharedMemory) return;
     if (game->HasDataEvent) {
         StopMainTimer(TimerReadSharedMemory);
-        if (ReaderThreadHandle) return;
+        if (ReaderThreadHandle || !TelemetryThreadRun) return;
         ReaderThreadHandle = StartThread(SharedMemoryEventThread, game);
         if (!ReaderThreadHandle) LogCritical("CRITICAL: Failed to create MMF event thread, exiting.");
         return;

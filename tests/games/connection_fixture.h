@@ -37,7 +37,7 @@
 
 struct EngineCallRecord {
     EngineCall call;
-    uint32_t gameId;       // ActiveGame's, as the engine sees it
+    uint32_t gameId;  // ActiveGame's, as the engine sees it
     uint8_t dataValid;
     float rpm;
     uint32_t shiftFrequency;  // a setting of the loaded profile, as the engine would read it
@@ -184,7 +184,8 @@ struct FixtureWriter {
     bool CreateMapping(const char* name, size_t bytes) {
         size = bytes;
         for (int attempt = 0; attempt < 200; ++attempt) {
-            mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(bytes), name);
+            mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                         static_cast<DWORD>(bytes), name);
             if (mapping && GetLastError() != ERROR_ALREADY_EXISTS) break;
             if (mapping) CloseHandle(mapping);
             mapping = nullptr;
@@ -245,12 +246,9 @@ inline std::vector<uint8_t> LiveBlockFor(uint32_t gameId, float rpm = FixtureRpm
     }
     case 9: case 11: case 12: case 13: case 14:
         return PacketBytes(180).Put<int32_t>(88, 3).Put<float>(24, rpm / 10.0f).Put<float>(28, 900.0f).Bytes;
-    case 44:
-        return PacketBytes(92).Put<int32_t>(4, static_cast<int32_t>(rpm)).Put<int32_t>(8, 9000).Bytes;
-    case 45: case 46:
-        return PacketBytes(16).Put<float>(4, rpm).Bytes;
-    case 47:
-        return PacketBytes(624).Put<float>(272, rpm).Bytes;
+    case 44: return PacketBytes(92).Put<int32_t>(4, static_cast<int32_t>(rpm)).Put<int32_t>(8, 9000).Bytes;
+    case 45: case 46: return PacketBytes(16).Put<float>(4, rpm).Bytes;
+    case 47: return PacketBytes(624).Put<float>(272, rpm).Bytes;
     case 53: case 57: {
         ScsTelemetryBlock block{};
         block.Rpm = rpm;
@@ -264,8 +262,7 @@ inline std::vector<uint8_t> LiveBlockFor(uint32_t gameId, float rpm = FixtureRpm
             .Put<int32_t>(4, KartStateTelemetry)
             .Put<float>(KartOffset::Rpm, rpm)
             .Bytes;
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -281,7 +278,8 @@ struct GameFixture {
             !block.CreateDataEvent(game.EventName, game.Id == GameIdOmsi || game.Id == GameIdOmsi2))
             return false;
         if (game.Id == GameIdAssettoCorsa || game.Id == GameIdAssettoCorsaCompetizione)
-            if (!staticPage.CreateMapping("acpmf_static", 2048) || !graphicsPage.CreateMapping("acpmf_graphics", 2048))
+            if (!staticPage.CreateMapping("acpmf_static", 2048) ||
+                !graphicsPage.CreateMapping("acpmf_graphics", 2048))
                 return false;
         std::vector<uint8_t> live = LiveBlockFor(game.Id);
         if (block.view && !live.empty()) block.Write(live);

@@ -39,8 +39,8 @@ struct StandInGame {
         std::string command = "\"" + exe.string() + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        return CreateProcessA(exe.string().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                              &startup, &process) != FALSE;
+        return CreateProcessA(exe.string().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process) != FALSE;
     }
 
     void Stop() {
@@ -223,7 +223,8 @@ TEST_F(GameConnectionTest, ASwitchToAnotherGameStopsTheFirstBeforeItsProfileLoad
     EXPECT_EQ(ShiftLightsFrequency, 200u);
     EXPECT_EQ(LoadedProfileIndex, TableIndex(GameIdEuroTruck2));
     EXPECT_EQ(settingsShown, 2);
-    EXPECT_EQ(settingsShownWhileConnected, 0) << "the second profile loaded while the first game was connected";
+    EXPECT_EQ(settingsShownWhileConnected, 0)
+        << "the second profile loaded while the first game was connected";
 
     std::vector<EngineCallRecord> updates = EngineUpdates();
     auto secondStarted = std::find_if(updates.begin(), updates.end(),

@@ -42,7 +42,9 @@ struct GameDetectionTest : ::testing::Test {
     }
     void TearDown() override { FreeGameTable(); }
 
-    GameMatch Match(const std::vector<std::string>& names) { return MatchRunningGame(Processes(names), ReadPath); }
+    GameMatch Match(const std::vector<std::string>& names) {
+        return MatchRunningGame(Processes(names), ReadPath);
+    }
 };
 
 struct MatchCase {
@@ -54,9 +56,9 @@ struct MatchCase {
 TEST_F(GameDetectionTest, FindsTheFirstRunningGameByItsExecutableName) {
     const MatchCase cases[] = {
         {{"explorer.exe", "rfactor.exe"}, "rFactor", "rfactor.exe"},
-        {{"RFACTOR.EXE"}, "rFactor", "rfactor.exe"},             // names are lower-cased first
+        {{"RFACTOR.EXE"}, "rFactor", "rfactor.exe"},  // names are lower-cased first
         {{"EuroTrucks2.exe"}, "Euro Truck Simulator 2", "eurotrucks2.exe"},
-        {{"pcars64.exe"}, "Project C.A.R.S.", "pcars64.exe"},    // the second of several names
+        {{"pcars64.exe"}, "Project C.A.R.S.", "pcars64.exe"},  // the second of several names
         {{"rfpro_dx11_x64.exe"}, "rFactor PRO", "rfpro_dx11_x64.exe"},
         {{"x-motor racing.exe"}, "X-Motor Racing", "x-motor racing.exe"},
         // A process name that a record's name begins with matches it, the first in table order.
@@ -106,7 +108,7 @@ TEST_F(GameDetectionTest, OmsiFromAFolderEndingInTwoIsOmsi2) {
         {"C:\\2\\x\\omsi.exe", GameIdOmsi},
         {"omsi.exe", GameIdOmsi},  // no folder at all
         {"", GameIdOmsi},
-        {nullptr, GameIdOmsi},     // unreadable: the first of the two
+        {nullptr, GameIdOmsi},  // unreadable: the first of the two
     };
     for (const OmsiCase& c : cases) {
         executablePaths.clear();

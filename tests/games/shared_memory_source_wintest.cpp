@@ -28,7 +28,8 @@ size_t UpdatesOfGame(uint32_t gameId) {
 
 bool DecodedFixtureBlock(uint32_t gameId) {
     for (const EngineCallRecord& update : EngineUpdates())
-        if (update.gameId == gameId && update.dataValid == 1 && std::fabs(update.rpm - FixtureRpm) < 0.01f) return true;
+        if (update.gameId == gameId && update.dataValid == 1 && std::fabs(update.rpm - FixtureRpm) < 0.01f)
+            return true;
     return false;
 }
 
@@ -45,7 +46,8 @@ TEST_F(SharedMemorySourceTest, EverySharedMemoryGameDeliversItsSamplesToTheEngin
 
         ASSERT_TRUE(Connect(game));
         bool decodes = !LiveBlockFor(game->Id).empty();
-        EXPECT_TRUE(PumpUntil([&] { return decodes ? DecodedFixtureBlock(game->Id) : UpdatesOfGame(game->Id) >= 3; }));
+        EXPECT_TRUE(PumpUntil(
+            [&] { return decodes ? DecodedFixtureBlock(game->Id) : UpdatesOfGame(game->Id) >= 3; }));
         Disconnect();
 
         std::vector<EngineCallRecord> updates = EngineUpdates();
@@ -67,7 +69,8 @@ TEST_F(SharedMemorySourceTest, TheEventThreadDecodesOnlyWhatWasSignalled) {
     ASSERT_TRUE(fixture.Create(*rfactor));
     ASSERT_TRUE(Connect(rfactor));
     ASSERT_TRUE(PumpUntil([] { return UpdatesOfGame(6) >= 2; }));
-    for (const EngineCallRecord& update : EngineUpdates()) EXPECT_EQ(update.dataValid, 0) << "nothing was published yet";
+    for (const EngineCallRecord& update : EngineUpdates())
+        EXPECT_EQ(update.dataValid, 0) << "nothing was published yet";
 
     fixture.block.Signal();
     EXPECT_TRUE(PumpUntil([] { return DecodedFixtureBlock(6); }));
@@ -146,8 +149,12 @@ TEST_F(SharedMemorySourceTest, AFailedOpenClosesWhatItOpenedAndIsRetried) {
 }
 
 TEST_F(SharedMemorySourceTest, StopAndRestartLeaveNoHandleBehind) {
-    std::vector<GameRecord*> games{Game(6), Game(53), Game(GameIdKartRacingPro), Game(GameIdAssettoCorsaCompetizione),
-                                   Game(GameIdNascar2003), Game(GameIdOmsi)};
+    std::vector<GameRecord*> games{Game(6),
+                                   Game(53),
+                                   Game(GameIdKartRacingPro),
+                                   Game(GameIdAssettoCorsaCompetizione),
+                                   Game(GameIdNascar2003),
+                                   Game(GameIdOmsi)};
     std::vector<GameFixture> fixtures(games.size());
     for (size_t i = 0; i < games.size(); ++i) {
         ASSERT_TRUE(fixtures[i].Create(*games[i]));
