@@ -115,9 +115,14 @@ void WakeInSimThread() {
     InSimTcpClose();
 }
 
+// The client thread closes the connection when it ends; without a thread the stop does.
 void StopInSimClient() {
     InSimClient.Connected = 0;
     InSimClient.Run = 0;
+    if (!InSimClient.Thread) {
+        InSimTcpClose();
+        return;
+    }
     JoinUntilEnded(InSimClient.Thread, InSimJoinMs, WakeInSimThread, nullptr);
     CloseThread(InSimClient.Thread);
 }

@@ -12,6 +12,7 @@
 
 #include "games/f1_packets.h"
 #include "games/game_detection.h"
+#include "games/insim_client.h"
 #include "tests/games/connection_fixture.h"
 
 namespace {
@@ -361,6 +362,25 @@ TEST_F(GameConnectionTest, AnInSimConnectionThatFailsIsLoggedAtTheFirstAttemptOn
     SwitchGameConnection();
     EXPECT_EQ(ActiveGame, Game(GameIdLiveForSpeed));
     EXPECT_NE(ReaderThreadHandle, nullptr);
+}
+
+TEST_F(GameConnectionTest, TheStopEndsAConnectedInSimClientByItsRunFlag) {
+    InSimClient.Connected = 1;
+    InSimClient.Run = 1;
+    InSimClient.Thread = StartThread(InSimThreadMain, &InSimClient);
+    ASSERT_NE(InSimClient.Thread, nullptr);
+    DWORD threadId = GetThreadId(static_cast<HANDLE>(InSimClient.Thread));
+    StopGameConnection();
+    EXPECT_EQ(InSimClient.Thread, nullptr);
+    EXPECT_EQ(InSimClient.Connected, 0);
+    EXPECT_EQ(InSimClient.Run, 0);
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, threadId);
+    if (thread) {
+        EXPECT_EQ(WaitForSingleObject(thread, 0), static_cast<DWORD>(WAIT_OBJECT_0))
+            << "joined, not left running";
+        CloseHandle(thread);
+    }
+    InSimClient.Run = 1;
 }
 
 }  // namespace
