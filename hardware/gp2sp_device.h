@@ -1,4 +1,6 @@
-// SimPrecision Wheel Displays of vendor 16D0 (product 0C17): GP2SP below release 0300, GP2SP-64 from it on.
+// SimPrecision Wheel Displays of vendor 16D0 (product 0C17) in two firmware generations:
+// GP2SP (release below 0300) with a 62-byte report and GP2SP-64 (from 0300 on) with a 64-byte
+// report. Both take raw numbers in numbered channels; byte 0 is report id 1.
 #pragma once
 
 #include <cstdint>
@@ -6,21 +8,21 @@
 
 #include "hardware/device_discovery.h"
 
+constexpr int Gp2SpReportLength = 62;
+constexpr int Gp2Sp64ReportLength = 64;
+constexpr uint32_t Gp2SpDataInterval = 10;    // ms between two reports
+constexpr uint32_t Gp2Sp64DataInterval = 50;  // ms between two reports
+
 struct Gp2SpDevice {
     char serial[260];
     uint32_t deviceIndex;
     HidDevice* device;  // the slot's output device
     uint16_t release;
     uint16_t productId;
+    uint8_t report[Gp2SpReportLength];
+    uint8_t lastSentReport[Gp2SpReportLength];
+    uint32_t lastSendTime;
 };
-
-extern std::vector<Gp2SpDevice*> Gp2SpDevices;
-extern uint32_t Gp2SpPresentCount;
-
-// Made by EnumerateDevices once the device has registered; appended to Gp2SpDevices.
-Gp2SpDevice* CreateGp2SpDevice(const HidSlot& slot, uint32_t deviceIndex);
-// Writes the off report to every GP2SP whose output is enabled.
-bool ShutOffGp2SpDevices();
 
 struct Gp2Sp64Device {
     char serial[260];
@@ -28,12 +30,33 @@ struct Gp2Sp64Device {
     HidDevice* device;  // the slot's output device
     uint16_t release;
     uint16_t productId;
+    uint8_t report[Gp2Sp64ReportLength];  // byte 62 set by function 94, byte 63 a mode byte
+    uint8_t lastSentReport[Gp2Sp64ReportLength];
+    uint32_t lastSendTime;
 };
 
+extern std::vector<Gp2SpDevice*> Gp2SpDevices;
+extern uint32_t Gp2SpPresentCount;
 extern std::vector<Gp2Sp64Device*> Gp2Sp64Devices;
 extern uint32_t Gp2Sp64PresentCount;
 
-// Made by EnumerateDevices once the device has registered; appended to Gp2Sp64Devices.
+// Made by EnumerateDevices once the device has registered; appended to the kind's list.
+Gp2SpDevice* CreateGp2SpDevice(const HidSlot& slot, uint32_t deviceIndex);
 Gp2Sp64Device* CreateGp2Sp64Device(const HidSlot& slot, uint32_t deviceIndex);
-// Writes the off report to every GP2SP-64 whose output is enabled.
+
+// The report when it changed and the kind's interval (10 or 50 ms) has passed since the last
+// write; false when the write failed (logged; not retried until the report changes).
+bool SendGp2SpReport(Gp2SpDevice* device);
+bool SendGp2Sp64Report(Gp2Sp64Device* device);
+
+// The whole report 0, then byte 0 = 1; with the write flag written at once unless output is
+// disabled. Always true.
+bool ShutOffGp2SpDevice(Gp2SpDevice* device, bool write);
+bool ShutOffGp2Sp64Device(Gp2Sp64Device* device, bool write);
+// Every device of the kind off, written. Always true.
+bool ShutOffGp2SpDevices();
 bool ShutOffGp2Sp64Devices();
+
+// The value as a raw number into the channel's bytes; a channel the kind lacks writes nothing.
+void SetGp2SpDisplayField(Gp2SpDevice* device, uint32_t value, uint32_t channel);
+void SetGp2Sp64DisplayField(Gp2Sp64Device* device, uint32_t value, uint32_t channel);

@@ -1,4 +1,5 @@
-// Thrustmaster PC-Racer wheels (044F:B689 and B696).
+// Thrustmaster PC-Racer wheels (044F:B689 and B696): a 6-byte LED report (60 00 41 02, then the
+// 16-bit LED mask, low byte first) and a 5-byte brightness report (60 00 41 10, brightness).
 #pragma once
 
 #include <cstdint>
@@ -6,11 +7,20 @@
 
 #include "hardware/device_discovery.h"
 
+constexpr int TmLedReportLength = 6;
+constexpr int TmBrightnessReportLength = 5;
+constexpr int TmMaskByte = 4;  // bytes 4 and 5: the LED mask
+constexpr uint32_t TmDataInterval = 20;  // ms between two LED reports
+
 struct TmDevice {
     char serial[25];  // the first 24 characters of the slot's serial
     uint32_t deviceIndex;
     HidDevice* device;  // the slot's output device
     uint16_t productId;
+    uint8_t ledReport[TmLedReportLength];
+    uint8_t lastSentLedReport[TmLedReportLength];
+    uint8_t brightnessReport[TmBrightnessReportLength];
+    uint32_t lastSendTime;
 };
 
 extern std::vector<TmDevice*> TmDevices;
@@ -18,5 +28,14 @@ extern uint32_t TmPresentCount;
 
 // Made by EnumerateDevices once the device has registered; appended to TmDevices.
 TmDevice* CreateTmDevice(const HidSlot& slot, uint32_t deviceIndex);
-// Writes the off report to every Thrustmaster wheel whose output is enabled.
+
+// The LED report when it changed and 20 ms have passed since the last write; false when the
+// write failed (logged; not retried until the report changes).
+bool SendTmReport(TmDevice* device);
+// LED mask 0; with the write flag written at once unless output is disabled. Always true.
+bool ShutOffTmDevice(TmDevice* device, bool write);
+// Every Thrustmaster wheel off, written. Always true.
 bool ShutOffTmDevices();
+// Brightness 100 / (255 / value) in integer division, the value taken as 1 to 255 (0 gives 0,
+// above 255 gives 100); a result that differs from the report's is stored and written.
+void SetTmBrightness(TmDevice* device, uint32_t value);

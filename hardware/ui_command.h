@@ -43,6 +43,8 @@ void PostUiText(uint32_t code, uint32_t parameter, const char* text);
 // The main window's side of the bridge (Win32 in ui_command_win.cpp). Without a main window
 // every call does nothing and forwarding returns 0.
 void InsertHardwareMenuEntry(uint32_t position, const char* label);
+// Removes the Hardware menu's entries (the first entry, 100 times), before a re-enumeration.
+void EmptyHardwareMenu();
 intptr_t SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
 void SetMainWindowCheck(uint32_t controlId, int32_t state);
 void ShowMainWindowControl(uint32_t controlId, int32_t command);

@@ -16,6 +16,13 @@ void InsertHardwareMenuEntry(uint32_t position, const char* label) {
     InsertMenuItemA(menu, position, TRUE, &item);
 }
 
+void EmptyHardwareMenu() {
+    constexpr int MenuEntriesRemoved = 100;
+    HMENU menu = HardwareMenu();
+    if (!menu) return;
+    for (int k = 0; k < MenuEntriesRemoved; ++k) DeleteMenu(menu, 0, MF_BYPOSITION);
+}
+
 intptr_t SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     return MainWindow ? SendMessageA(MainWindow, message, wParam, lParam) : 0;
 }

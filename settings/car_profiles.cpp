@@ -10,6 +10,7 @@
 
 XmlElement* CurrentCarProfile = nullptr;
 char TelemetryCarName[CarNameLength] = "";
+char CurrentCarName[CarNameLength] = "";
 uint8_t CarLookupPending = 0;
 
 namespace {

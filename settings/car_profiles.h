@@ -14,6 +14,9 @@ constexpr int CarNameLength = 256;
 extern XmlElement* CurrentCarProfile;
 // The current car's key: VehicleName with every " " written as "____".
 extern char TelemetryCarName[CarNameLength];
+// The car chosen in the main window's car list, for games that do not name their cars.
+// Written under wConfMutex; the telemetry engine looks it up when no car profile is in use.
+extern char CurrentCarName[CarNameLength];
 // Set when CurrentCarProfile was dropped (a profile load, a removed car). The telemetry engine
 // then treats its next sample as a car change, looks the car up again (custom rev tables
 // included) and clears the flag.

@@ -32,6 +32,10 @@ void InsertHardwareMenuEntry(uint32_t position, const char* label) {
     menu.insert(menu.begin() + static_cast<std::ptrdiff_t>(at), {CmdDeviceEntry, label});
 }
 
+void EmptyHardwareMenu() {
+    if (window.open) window.hardwareMenu.clear();
+}
+
 intptr_t SendMainWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     if (!window.open) return 0;
     ReceivedMessage received{message, wParam, "", {}, DeviceCount};

@@ -1,0 +1,14 @@
+#include "hardware/command_trace.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<DeviceCommandTrace> commandTrace{nullptr};
+}  // namespace
+
+void SendTracedCommand(const DeviceCommand& command) {
+    if (DeviceCommandTrace trace = commandTrace.load()) trace(command);
+    SendDeviceCommand(command);
+}
+
+void SetDeviceCommandTrace(DeviceCommandTrace trace) { commandTrace = trace; }

@@ -1,0 +1,167 @@
+// What the telemetry engine hands to the output pass per device: the apply commands of the
+// shown slots and the send command, skipped devices, the lock order and the DevicesReady gate.
+#include "hardware/telemetry_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "tests/hardware/engine_fixture.h"
+
+namespace {
+
+constexpr uint32_t SliPro = 0x0103;  // left and right outputs
+constexpr uint32_t SimDash = 0x06C4;  // left, right and LCD outputs
+constexpr uint32_t Gp2 = 0x2010;      // the left output only
+
+bool FreeForAnotherThread(MutexHandle mutex) {
+    bool free = false;
+    std::thread([&] {
+        free = AcquireMutex(mutex, 0);
+        if (free) ReleaseMutexHandle(mutex);
+    }).join();
+    return free;
+}
+
+// Every command the engine hands over finds wConfMutex held (by the engine) and
+// HardwareMutex free: the pass's own wait comes after the settings lock.
+bool lockOrderKept = true;
+void CheckLockOrder(const DeviceCommand& command) {
+    RecordCommand(command);
+    lockOrderKept = lockOrderKept && !FreeForAnotherThread(wConfMutex) && FreeForAnotherThread(HardwareMutex);
+}
+
+struct EngineDevices : EngineTest {
+    void SetUp() override {
+        EngineTest::SetUp();
+        lockOrderKept = true;
+    }
+    struct Sent {
+        uint32_t code;
+        uint32_t deviceIndex;
+        uint32_t elementCount;
+        bool operator==(const Sent&) const = default;
+    };
+    static std::vector<Sent> SentCommands() {
+        std::vector<Sent> list;
+        for (const DeviceCommand& c : Recorded().commands) list.push_back({c.code, c.deviceIndex, c.elementCount});
+        return list;
+    }
+    static uint32_t Functions(const DeviceSettings* d, uint32_t group, uint32_t slot) {
+        return d->slots[group][slot].functionCount;
+    }
+};
+
+void PrintTo(const EngineDevices::Sent& s, std::ostream* os) {
+    *os << "{" << s.code << ", " << s.deviceIndex << ", " << s.elementCount << "}";
+}
+
+TEST_F(EngineDevices, EachDeviceGetsItsOutputsAndOneSend) {
+    DeviceSettings* sli = Register(SliPro, "SLI-SERIAL-NUMBER");
+    DeviceSettings* off = Register(Gp2, "GP2");
+    DeviceSettings* dash = Register(SimDash, "DASH");
+    DeviceSettings* gp2 = Register(Gp2, "GP2-B");
+    ASSERT_TRUE(sli && off && dash && gp2);
+    off->outputOff = 1;
+    ASSERT_GT(sli->slotCount[GroupSwitchRight], 0u);
+    ASSERT_EQ(sli->slotCount[GroupSwitchLcd], 0u);
+    ASSERT_EQ(gp2->slotCount[GroupSwitchRight] + gp2->slotCount[GroupSwitchLcd], 0u);
+    GoLive();
+    SetDeviceCommandTrace(CheckLockOrder);
+    Update();
+    const std::vector<Sent> expected = {
+        {DevCmdApplyElements, 0, Functions(sli, 0, 0)},  {DevCmdApplyElements, 0, Functions(sli, 3, 0)},
+        {DevCmdSend, 0, 0},
+        {DevCmdApplyElements, 2, Functions(dash, 0, 0)}, {DevCmdApplyElements, 2, Functions(dash, 3, 0)},
+        {DevCmdApplyElements, 2, Functions(dash, 4, 0)}, {DevCmdSend, 2, 0},
+        {DevCmdApplyElements, 3, Functions(gp2, 0, 0)},  {DevCmdSend, 3, 0},
+    };
+    EXPECT_EQ(SentCommands(), expected);
+    EXPECT_STREQ(Recorded().commands[0].serialPrefix, "SLI-SER");
+    EXPECT_TRUE(lockOrderKept);
+}
+
+TEST_F(EngineDevices, ShownSlotsAreTheOnesBuilt) {
+    DeviceSettings* d = Register(SliPro, "SLI");
+    d->slotCount[GroupSwitchLeft] = 3;
+    d->slotCount[GroupSwitchRight] = 2;
+    AppendFunction(d->slots[GroupSwitchLeft][2], 0, 10);
+    AppendFunction(d->slots[GroupSwitchLeft][2], 3, 10);
+    d->shownSlot[OutputLeft] = 2;
+    d->shownGroup[OutputRight] = GroupSwitchRight;
+    d->shownSlot[OutputRight] = 1;  // empty
+    GoLive();
+    Update();
+    ASSERT_EQ(Recorded().commands.size(), 3u);
+    EXPECT_EQ(Recorded().commands[0].elementCount, Functions(d, 0, 2));
+    EXPECT_EQ(Recorded().commands[0].elements[4].functionCode, 10u);
+    EXPECT_EQ(Recorded().commands[1].elementCount, 0u);
+}
+
+// A record whose right output was never given a group shows the switch-right group, where a
+// saved and reloaded record would put it; a group or slot beyond the record shows nothing.
+TEST_F(EngineDevices, RightOutputWithoutAGroupShowsTheSwitchRightGroup) {
+    DeviceSettings* d = Register(Gp2, "GP2");
+    d->slotCount[GroupSwitchRight] = 1;
+    AppendFunction(d->slots[GroupSwitchRight][0], 0, 10);
+    ASSERT_EQ(d->shownGroup[OutputRight], NoRightGroup);
+    GoLive();
+    Update();
+    ASSERT_EQ(Recorded().commands.size(), 3u);
+    EXPECT_EQ(Recorded().commands[1].elementCount, 1u);
+
+    Recorded() = EngineRecord{};
+    d->shownGroup[OutputLeft] = 77;
+    d->shownSlot[OutputRight] = 4000;
+    Update();
+    ASSERT_EQ(Recorded().commands.size(), 3u);
+    EXPECT_EQ(Recorded().commands[0].elementCount, 0u);
+    EXPECT_EQ(Recorded().commands[1].elementCount, 0u);
+}
+
+TEST_F(EngineDevices, OutputOffGetsNoCommandAtAll) {
+    Register(SliPro, "SLI")->outputOff = 1;
+    GoLive();
+    Update();
+    EXPECT_TRUE(Recorded().commands.empty());
+}
+
+TEST_F(EngineDevices, IndexesWithoutARecordAreSkipped) {
+    Register(Gp2, "GP2");
+    DeviceCount = MaxDevices + 5;  // more than the table holds
+    GoLive();
+    Update();
+    EXPECT_EQ(CommandCodes(), (std::vector<uint32_t>{DevCmdApplyElements, DevCmdSend}));
+    DeviceCount = 1;
+}
+
+TEST_F(EngineDevices, DevicesNotReadyDropEveryCommandAndReleaseTheMutex) {
+    Register(SliPro, "SLI");
+    DevicesReady = 0;
+    CurrentTelemetry.DataValid = 0;
+    Update();  // all off
+    CurrentTelemetry.DataValid = 1;
+    Update();  // all off, then the device's commands
+    EXPECT_EQ(CommandCodes(), (std::vector<uint32_t>{DevCmdAllOff, DevCmdAllOff, DevCmdApplyElements,
+                                                     DevCmdApplyElements, DevCmdSend}));
+    EXPECT_TRUE(FreeForAnotherThread(HardwareMutex));
+    EXPECT_TRUE(FreeForAnotherThread(wConfMutex));
+    EXPECT_TRUE(SimHidWrites().empty());
+}
+
+// A receiver's time-out arrives on its own thread without the settings lock.
+TEST_F(EngineDevices, ClearOutputsFromAReceiverThreadTakesOnlyTheHardwareMutex) {
+    Register(SliPro, "SLI");
+    GoLive();
+    SetDeviceCommandTrace(RecordCommand);
+    bool settingsFree = false;
+    std::thread([&] {
+        ClearOutputsIfPending();
+        settingsFree = FreeForAnotherThread(wConfMutex);
+    }).join();
+    EXPECT_EQ(CommandCodes(), std::vector<uint32_t>{DevCmdAllOff});
+    EXPECT_TRUE(settingsFree);
+}
+
+}  // namespace
