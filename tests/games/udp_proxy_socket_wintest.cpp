@@ -11,16 +11,16 @@
 #include "settings/global_config.h"
 #include "shared/current_telemetry.h"
 #include "tests/games/udp_loopback.h"
-#include "tests/settings/settings_fixture.h"
+#include "tests/hardware/engine_fixture.h"
 
 namespace {
 
 constexpr const char* SendFailedLine = "0: Failed sending data to UDP proxy";
 constexpr const char* InvalidAddressLine = "0: Invalid IP address for proxy";
 
-struct UdpProxyTest : SettingsTest {
+struct UdpProxyTest : EngineTest {
     void SetUp() override {
-        SettingsTest::SetUp();
+        EngineTest::SetUp();
         std::memset(&CurrentTelemetry, 0, sizeof CurrentTelemetry);
         UdpProxyEnabled = 1;
     }
@@ -28,7 +28,7 @@ struct UdpProxyTest : SettingsTest {
         CloseProxySocket();
         UdpProxyEnabled = 0;
         Target("0.0.0.0", 8085);
-        SettingsTest::TearDown();
+        EngineTest::TearDown();
     }
     static void Target(const char* address, uint16_t port) {
         std::snprintf(UdpProxyAddress, sizeof UdpProxyAddress, "%s", address);
@@ -93,6 +93,27 @@ TEST_F(UdpProxyTest, NothingIsSentWhileTheProxyIsOffOrClosed) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(YawOf(*first), 2.0f) << "the sample sent while the proxy was off came through";
     EXPECT_EQ(YawOf(*second), 4.0f) << "the sample sent while the socket was closed came through";
+}
+
+TEST_F(UdpProxyTest, EngineSendsOnlyAtTheEndOfALiveUpdate) {
+    LoopbackReceiver receiver;
+    Target("127.0.0.1", receiver.Port);
+    ASSERT_TRUE(OpenProxySocket());
+    const struct {
+        uint8_t GameRunning, DataValid;
+        float Yaw;
+    } updates[] = {{1, 1, 1.0f}, {1, 0, 2.0f}, {0, 1, 3.0f}, {1, 1, 4.0f}};
+    for (const auto& update : updates) {
+        GameRunning = update.GameRunning;
+        CurrentTelemetry.DataValid = update.DataValid;
+        MarkSample(update.Yaw);
+        ProcessTelemetryUpdate();
+    }
+    std::optional<std::vector<uint8_t>> first = receiver.Receive(5000);
+    std::optional<std::vector<uint8_t>> second = receiver.Receive(5000);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(YawOf(*first), 1.0f);
+    EXPECT_EQ(YawOf(*second), 4.0f) << "an update without live data sent a datagram";
 }
 
 TEST_F(UdpProxyTest, AddressesThatAreNotDottedIpv4TextAreRefused) {
