@@ -67,7 +67,7 @@ bool NoteRequest(uint32_t id, bool start, uint32_t periodMs) {
         LogLine(0, "WARNING: No main-window timer has the id %u", id);
         return false;
     }
-    void* window = nullptr;
+    bool onWindowThread = false;
     {
         std::lock_guard<std::mutex> hold(requestLock);
         TimerRequest& request = requests[slot];
@@ -77,13 +77,15 @@ bool NoteRequest(uint32_t id, bool start, uint32_t periodMs) {
         request.start = start;
         request.periodMs = periodMs;
         request.running = start;
-        window = timerWindow.load();
-        if (window && !applyPosted && !OnWindowThread(window)) {
+        void* window = timerWindow.load();
+        onWindowThread = window && OnWindowThread(window);
+        // One message wakes the window's thread for every request made until it acts.
+        if (window && !onWindowThread && !applyPosted) {
             applyPosted = PostApplyRequest(window);
             if (!applyPosted) LogLine(0, "WARNING: Could not pass timer %u to the main window", id);
         }
     }
-    if (window && OnWindowThread(window)) ApplyMainTimerRequests();
+    if (onWindowThread) ApplyMainTimerRequests();
     return true;
 }
 

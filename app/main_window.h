@@ -15,6 +15,21 @@ constexpr uint32_t MsgValueEvent = 0x409;   // lParam a UiCommand
 constexpr uint32_t IdcWheel = 1017;
 constexpr uint32_t IdcPedals = 1018;
 constexpr uint32_t IdcDisplay = 1019;
+constexpr uint32_t IdcStatus = 1015;  // connection state: "Idle", "Waiting", "Running"
+constexpr uint32_t IdcGame = 1016;    // the running game's name
+
+// The profile list: one row per GameTable record, in table order.
+constexpr uint32_t IdcProfileList = 1034;
+
+// The connection panel.
+constexpr uint32_t IdcInSimPort = 1020;
+constexpr uint32_t IdcInSimPassword = 1021;
+constexpr uint32_t IdcInSimAddress = 1022;
+constexpr uint32_t IdcInSimEnabled = 1025;
+constexpr uint32_t IdcOutGaugePort = 1023;
+constexpr uint32_t IdcOutGaugeAddress = 1024;
+constexpr uint32_t IdcOutSimPort = 1026;
+constexpr uint32_t IdcOutSimAddress = 1027;
 
 // Every device entry of the Hardware menu carries this command id; the entry's leading number
 // says which device it is.

@@ -105,7 +105,9 @@ enum OutputFunction : uint32_t {
     OutFnPitLimiter = 104,
 };
 
-// Rev lights (function 5): `argument` is a style 99 to 106 (the device's revledtype + 99), or
-// this code when `mask` carries the custom table's LEDs.
+// The LED mask (function 4) travels in the element's `mask`. Rev lights (function 5): `argument`
+// is a style 99 to 106 (the device's revledtype + 99) with the percentage in `value`, or this
+// code when `mask` carries the custom table's LEDs. A mask is never copied into `value`, where a
+// float would round the higher LEDs, so `value` stays 0 beside one.
 constexpr uint32_t RevLightStyleBase = 99;
 constexpr uint32_t RevLightCustomMask = 1000;

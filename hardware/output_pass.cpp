@@ -29,9 +29,11 @@ Record* FindRecord(const std::vector<Record*>& list, uint32_t deviceIndex) {
 }
 
 // Codes 3 and 4: the addressed device's buffer cleared; code 3 (`write`) also writes the off
-// report, each kind by its own rule on a disabled output.
+// report, each kind by its own rule on a disabled output. In the lookup order: the SimDash goes
+// between the SLI and the Fanatec, the HID wheel between the Fanatec and the GP2.
 void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.sli) ShutOffSliDevice(records.sli, write);
+    if (records.fanatec) ClearFanatecOutputs(records.fanatec, write);
     if (records.gp2) ShutOffGp2Device(records.gp2, write);
     if (records.gpe) ShutOffGpeDevice(records.gpe, write);
     if (records.proShift) ShutOffProShiftDevice(records.proShift, write);
@@ -42,7 +44,8 @@ void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.tm) ShutOffTmDevice(records.tm, write);
 }
 
-// Code 7: the addressed device's reports that changed, within each kind's rate limit.
+// Code 7: the addressed device's reports that changed, within each kind's rate limit; the
+// SimDash and HID wheel sends go before the Fanatec's, in that order.
 void SendAddressed(const AddressedRecords& records) {
     if (records.sli) SendSliReport(records.sli);
     if (records.gp2) SendGp2Report(records.gp2);
@@ -53,10 +56,14 @@ void SendAddressed(const AddressedRecords& records) {
     if (records.gp2Sp) SendGp2SpReport(records.gp2Sp);
     if (records.gp2Sp64) SendGp2Sp64Report(records.gp2Sp64);
     if (records.tm) SendTmReport(records.tm);
+    if (records.fanatec) SendFanatecBlocks(records.fanatec);
 }
 
-// Code 1: every kind that has devices, in this order; the results are not looked at.
+// Code 1: every kind that has devices, in this order (the HID wheels after the Fanatec, the
+// SimDash after the SLI); the results are not looked at.
 void SwitchEveryDeviceOff() {
+    if (FanatecPresentCount)
+        for (FanatecDevice* device : FanatecDevices) ClearFanatecOutputs(device, true);
     if (SliPresentCount)
         for (SliDevice* device : SliDevices) ShutOffSliDevice(device, true);
     if (Gp2PresentCount) ShutOffGp2Devices();
@@ -69,25 +76,21 @@ void SwitchEveryDeviceOff() {
     if (TmPresentCount) ShutOffTmDevices();
 }
 
-// Code 5: the local time on the kinds that show a clock; each skips its devices whose clock
-// is disabled.
+// Code 5: the local time on the kinds that show a clock (SimDash between the two); each skips
+// its devices whose clock is disabled.
 void ShowClock() {
     const LocalClockTime time = ClockLocalTime();
     if (SliPresentCount) SetSliTimeText(time);
     if (HcsimPresentCount) SetHcsimTimeText(time);
 }
 
-// The rim id a wheel base reports now; none when no rim report was read, and then nothing is
-// compared (a missed read must not report "no rim"). The Fanatec rim detection is not built
-// yet: until it is wired in here, no rim report is ever read.
-std::optional<uint32_t> ReadWheelBaseRim(FanatecDevice*) { return std::nullopt; }
-
-// Code 8.
+// Code 8. A base whose rim report could not be read is not compared: a missed read must not
+// report "no rim".
 void CheckFanatecRims() {
     if (!FanatecPresentCount) return;
     for (FanatecDevice* device : FanatecDevices) {
         if (!device->wheelBase) continue;
-        if (std::optional<uint32_t> rim = ReadWheelBaseRim(device)) ApplyDetectedRim(device, *rim);
+        if (std::optional<uint32_t> rim = DetectFanatecRim(device)) ApplyDetectedRim(device, *rim);
     }
 }
 
@@ -96,6 +99,7 @@ void CheckFanatecRims() {
 AddressedRecords FindAddressedRecords(uint32_t deviceIndex) {
     AddressedRecords records{};
     records.sli = FindRecord(SliDevices, deviceIndex);
+    records.fanatec = FindRecord(FanatecDevices, deviceIndex);
     records.gp2 = FindRecord(Gp2Devices, deviceIndex);
     records.gpe = FindRecord(GpeDevices, deviceIndex);
     records.proShift = FindRecord(ProShiftDevices, deviceIndex);
@@ -129,7 +133,8 @@ void ExecuteDeviceCommand(DeviceCommand command) {
         case DevCmdDeviceOff: SwitchAddressedOff(FindAddressedRecords(command.deviceIndex), true); return;
         case DevCmdBlankDevice: SwitchAddressedOff(FindAddressedRecords(command.deviceIndex), false); return;
         case DevCmdSend: SendAddressed(FindAddressedRecords(command.deviceIndex)); return;
-        default: return;  // the apply code is rendered by the output functions; 2 and 9 on do nothing
+        case DevCmdApplyElements: return;  // rendered by the output functions, not wired in yet
+        default: return;                   // 2 and 9 on do nothing
     }
 }
 

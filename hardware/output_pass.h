@@ -21,6 +21,7 @@ struct TmDevice;
 // first record of the kind's list with the command's device index, or null.
 struct AddressedRecords {
     SliDevice* sli;
+    FanatecDevice* fanatec;
     Gp2Device* gp2;
     GpeDevice* gpe;
     ProShiftDevice* proShift;

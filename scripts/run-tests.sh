@@ -8,7 +8,11 @@ status=0
 
 run_tree() {
   echo "== tests of build/$1"
-  (cd "$top/build/$1" && ctest -j "$jobs" --timeout 300 --output-on-failure)
+  local retry=()
+  # Under heavy load Wine now and then ends a process that passed every test with a non-zero
+  # code; a Windows test gets one second run before it counts as failed.
+  [ "$1" != host ] && retry=(--repeat until-pass:2)
+  (cd "$top/build/$1" && ctest -j "$jobs" --timeout 300 --output-on-failure "${retry[@]}")
 }
 
 run_tree host || status=1

@@ -1,0 +1,25 @@
+// Stand-in until the receiver is built: the socket is only marked, no datagram arrives, and
+// the thread waits for its stop.
+#include <atomic>
+
+#include "app/clock.h"
+#include "games/game_connection.h"
+#include "games/game_udp_receiver.h"
+
+namespace {
+std::atomic<bool> socketOpen{false};
+}  // namespace
+
+bool OpenGameUdpSocket(const char*, uint16_t) {
+    socketOpen = true;
+    return true;
+}
+
+bool GameUdpSocketOpen() { return socketOpen; }
+
+void CloseGameUdpSocket() { socketOpen = false; }
+
+uint32_t OutSimReceiveThread(void*) {
+    while (TelemetryThreadRun && socketOpen) ClockSleep(10);
+    return 0;
+}

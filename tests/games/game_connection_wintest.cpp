@@ -1,0 +1,305 @@
+// Game detection and the connection switch under Wine with real processes: the stand-in game
+// copied under a game's executable name (OMSI 2 found through its folder), a start retried
+// until the plug-in's mapping exists, a switch from one game straight to another, and the
+// UDP and InSim kinds of the connection start.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "games/f1_packets.h"
+#include "games/game_detection.h"
+#include "tests/games/connection_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The stand-in game process, started from a copy under a game's executable name.
+struct StandInGame {
+    PROCESS_INFORMATION process{};
+
+    StandInGame() = default;
+    StandInGame(const StandInGame&) = delete;
+    StandInGame& operator=(const StandInGame&) = delete;
+    ~StandInGame() { Stop(); }
+
+    bool Start(const fs::path& exe) {
+        const char* standIn = std::getenv("VORNELUX_STAND_IN_GAME");
+        if (!standIn) {
+            ADD_FAILURE() << "VORNELUX_STAND_IN_GAME is not set";
+            return false;
+        }
+        std::error_code error;
+        fs::create_directories(exe.parent_path(), error);
+        if (!CopyFileA(standIn, exe.string().c_str(), FALSE)) return false;
+        std::string command = "\"" + exe.string() + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        return CreateProcessA(exe.string().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &process) != FALSE;
+    }
+
+    void Stop() {
+        if (!process.hProcess) return;
+        TerminateProcess(process.hProcess, 0);
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+        process = PROCESS_INFORMATION{};
+    }
+};
+
+size_t TableIndex(uint32_t id) {
+    for (size_t i = 0; i < GameTable.size(); ++i)
+        if (GameTable[i]->Id == id) return i;
+    return 0;
+}
+
+uint32_t DetectedId() { return DetectRunningGame()->Id; }
+
+bool Detects(uint32_t id) {
+    return PumpUntil([id] { return DetectedId() == id; });
+}
+
+struct GameConnectionTest : ConnectionTest {
+    ScopedTempDir games;
+
+    void SetUp() override {
+        ConnectionTest::SetUp();
+        // Another test of the session may still run a game of its own.
+        ASSERT_TRUE(Detects(DefaultGameId)) << "a supported game is already running";
+    }
+
+    fs::path GamePath(const char* relative) { return games.path / relative; }
+
+    static void WriteProfile(const char* key, uint32_t shiftFrequency) {
+        WriteFileText(std::string(key) + ".xml", "<config><lights><shiftlights frequency=\"" +
+                                                     std::to_string(shiftFrequency) +
+                                                     "\" flashbrackets=\"no\"/></lights></config>");
+    }
+};
+
+struct DetectionCase {
+    const char* executable;  // below the games folder
+    uint32_t expectedId;
+};
+
+TEST_F(GameConnectionTest, FindsTheStandInUnderAGamesExecutableName) {
+    const DetectionCase cases[] = {
+        {"GSC.EXE", 4},
+        {"Game Stock Car\\gsc.exe", 4},
+        {"OMSI 2\\omsi.exe", GameIdOmsi2},
+        {"OMSI\\omsi.exe", GameIdOmsi},
+        {"XMR\\X-Motor Racing.exe", 47},
+    };
+    for (const DetectionCase& c : cases) {
+        SCOPED_TRACE(c.executable);
+        fittedRows.clear();
+        StandInGame game;
+        ASSERT_TRUE(game.Start(GamePath(c.executable)));
+        EXPECT_TRUE(Detects(c.expectedId));
+        EXPECT_EQ(selectedProfileRow, TableIndex(c.expectedId)) << "the detected game's row is selected";
+        ASSERT_FALSE(fittedRows.empty());
+        EXPECT_EQ(fittedRows.back(), TableIndex(c.expectedId));
+        game.Stop();
+        EXPECT_TRUE(Detects(DefaultGameId));
+    }
+    EXPECT_TRUE(Logged("6: Game detected"));
+    EXPECT_TRUE(Logged("6: gsc.exe"));
+    EXPECT_TRUE(Logged("6: x-motor racing.exe"));
+}
+
+// The first of the processes in the snapshot's own order.
+uint32_t FirstInSnapshot(DWORD a, DWORD b) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    DWORD first = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more && !first; more = Process32Next(snapshot, &entry))
+        if (entry.th32ProcessID == a || entry.th32ProcessID == b) first = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return first;
+}
+
+TEST_F(GameConnectionTest, TheFirstGameOfTheSnapshotWinsOverTableOrder) {
+    StandInGame trucks, rfactor;  // table indexes 1 and 52
+    ASSERT_TRUE(rfactor.Start(GamePath("rFactor.exe")));
+    ASSERT_TRUE(trucks.Start(GamePath("amtrucks.exe")));
+    uint32_t expected = FirstInSnapshot(rfactor.process.dwProcessId, trucks.process.dwProcessId) ==
+                                rfactor.process.dwProcessId
+                            ? 6
+                            : GameIdAmericanTruck;
+    EXPECT_TRUE(Detects(expected));
+}
+
+// Tick 3 of the main loop, as often as it takes or until the limit.
+bool TickUntil(bool (*done)(), int ticks = 20) {
+    for (int i = 0; i < ticks; ++i) {
+        SwitchGameConnection();
+        PumpMessages(50);
+        if (done()) return true;
+    }
+    return false;
+}
+
+TEST_F(GameConnectionTest, AGameStartedBeforeItsPluginIsConnectedOnceTheMappingExists) {
+    WriteProfile("krp", 250);
+    GameRecord* kart = Game(GameIdKartRacingPro);
+    StandInGame game;
+    ASSERT_TRUE(game.Start(GamePath("Kart Racing Pro\\kart.exe")));
+    ASSERT_TRUE(PumpUntil([] {
+        SwitchGameConnection();
+        return ActiveGame->Id == DefaultGameId && IdleShown == 0 && selectedProfileRow != NoProfileRow;
+    }));
+    DWORD handles = OpenHandleCount();
+    for (int tick = 0; tick < 3; ++tick) {
+        SwitchGameConnection();
+        EXPECT_EQ(ActiveGame, GameTable[0]) << "not connected without the mapping";
+        EXPECT_EQ(IdleShown, 0) << "the next tick retries";
+        EXPECT_EQ(GameRunning, 0);
+    }
+    EXPECT_EQ(OpenHandleCount(), handles) << "a failed start leaves nothing open";
+    EXPECT_EQ(TextsOf(IdcStatus).back(), "Waiting");
+    EXPECT_EQ(ShiftLightsFrequency, 250u) << "the profile is loaded once the game is found";
+    EXPECT_EQ(settingsShown, 1) << "and only once";
+
+    GameFixture plugin;
+    ASSERT_TRUE(plugin.Create(*kart));
+    SwitchGameConnection();
+    EXPECT_EQ(ActiveGame, kart);
+    EXPECT_EQ(GameRunning, 1);
+    EXPECT_EQ(TextsOf(IdcStatus).back(), "Running");
+    EXPECT_TRUE(PumpUntil([] {
+        for (const EngineCallRecord& update : EngineUpdates())
+            if (update.gameId == GameIdKartRacingPro && update.rpm == FixtureRpm) return true;
+        return false;
+    }));
+    EXPECT_EQ(settingsShown, 1);
+
+    game.Stop();  // the game ends: its connection stops, then the idle state shows
+    ASSERT_TRUE(TickUntil([] { return ActiveGame->Id == DefaultGameId; }));
+    EXPECT_EQ(SharedMemory.Open, 0);
+    ASSERT_TRUE(TickUntil([] { return IdleShown == 1; }));
+    EXPECT_EQ(TextsOf(IdcStatus).back(), "Idle");
+    EXPECT_EQ(TextsOf(IdcGame).back(), "none");
+    EXPECT_EQ(TextsOf(IdcCar).back(), "none");
+    bool enabled = false;
+    ASSERT_TRUE(LastControlState(IdcProfileList, enabled));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(ShiftLightsFrequency, 250u) << "the game's profile stays loaded";
+}
+
+TEST_F(GameConnectionTest, ASwitchToAnotherGameStopsTheFirstBeforeItsProfileLoads) {
+    WriteProfile("rfactor", 100);
+    WriteProfile("ets2", 200);
+    engineSendsCarName = true;  // the readers wait on the UI thread, as the engine's car name does
+    GameRecord* first = Game(6);
+    GameRecord* second = Game(GameIdEuroTruck2);
+    GameFixture firstPlugin, secondPlugin;
+    ASSERT_TRUE(firstPlugin.Create(*first));
+    ASSERT_TRUE(secondPlugin.Create(*second));
+    constexpr float SecondRpm = 2222.0f;
+    secondPlugin.block.Write(LiveBlockFor(GameIdEuroTruck2, SecondRpm));
+    firstPlugin.block.SignalEvery(2);
+    secondPlugin.block.SignalEvery(2);
+
+    StandInGame firstGame, secondGame;
+    ASSERT_TRUE(firstGame.Start(GamePath("rFactor\\rFactor.exe")));
+    ASSERT_TRUE(TickUntil([] { return ActiveGame->Id == 6; }));
+    ASSERT_TRUE(PumpUntil([] { return EngineUpdates().size() >= 20; }));
+
+    ASSERT_TRUE(secondGame.Start(GamePath("ETS2\\eurotrucks2.exe")));
+    firstGame.Stop();
+    ASSERT_TRUE(TickUntil([] { return ActiveGame->Id == GameIdEuroTruck2; }));
+    ASSERT_TRUE(PumpUntil([] {
+        std::vector<EngineCallRecord> updates = EngineUpdates();
+        return std::count_if(updates.begin(), updates.end(),
+                             [](const EngineCallRecord& u) { return u.gameId == GameIdEuroTruck2; }) >= 20;
+    }));
+    EXPECT_EQ(ShiftLightsFrequency, 200u);
+    EXPECT_EQ(LoadedProfileIndex, TableIndex(GameIdEuroTruck2));
+    EXPECT_EQ(settingsShown, 2);
+    EXPECT_EQ(settingsShownWhileConnected, 0)
+        << "the second profile loaded while the first game was connected";
+
+    std::vector<EngineCallRecord> updates = EngineUpdates();
+    auto secondStarted = std::find_if(updates.begin(), updates.end(),
+                                      [](const EngineCallRecord& u) { return u.gameId == GameIdEuroTruck2; });
+    ASSERT_NE(secondStarted, updates.end());
+    for (auto it = updates.begin(); it != updates.end(); ++it) {
+        // A reader of the first game still running would show up under the default record,
+        // under the second game's settings or with the first game's block.
+        EXPECT_TRUE(it->gameId == 6 || it->gameId == GameIdEuroTruck2) << it->gameId;
+        if (it->gameId == 6) {
+            EXPECT_EQ(it->shiftFrequency, 100u) << "the first game's reader ran under the new profile";
+        }
+        if (it >= secondStarted) {
+            EXPECT_NE(it->gameId, 6u) << "a call of the first game after the second started";
+            EXPECT_TRUE(it->rpm == SecondRpm || it->rpm == 0.0f) << it->rpm;
+        }
+    }
+}
+
+// ---- the UDP and InSim kinds, through the receivers' entry points
+
+TEST_F(GameConnectionTest, AGameUdpStartResetsTheF1FrameAndWarnsOfABadPort) {
+    OutSimPort = 70000;
+    LastF1Frame = 1234;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Connect(Game(GameIdF12020)));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "WARNING: Incorrect OutSim port specifiec, defaulting to 30000\n");
+    EXPECT_EQ(LastF1Frame, 0u);
+    EXPECT_NE(ReaderThreadHandle, nullptr);
+    bool enabled = true;
+    ASSERT_TRUE(LastControlState(IdcOutSimPort, enabled));
+    EXPECT_FALSE(enabled);
+    ASSERT_TRUE(LastControlState(IdcOutGaugePort, enabled));
+    EXPECT_TRUE(enabled);
+    Disconnect();
+    EXPECT_EQ(ReaderThreadHandle, nullptr);
+}
+
+TEST_F(GameConnectionTest, AnOutGaugeGameRunsItsReceiverUntilTheStop) {
+    OutGaugePort = 30001;
+    DWORD handles = OpenHandleCount();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(Connect(Game(1)));  // BeamNG
+        EXPECT_NE(ReaderThreadHandle, nullptr);
+        bool enabled = true;
+        ASSERT_TRUE(LastControlState(IdcOutGaugeAddress, enabled));
+        EXPECT_FALSE(enabled);
+        Disconnect();
+        EXPECT_EQ(ReaderThreadHandle, nullptr);
+    }
+    EXPECT_EQ(OpenHandleCount(), handles);
+}
+
+TEST_F(GameConnectionTest, AnInSimConnectionThatFailsIsLoggedAtTheFirstAttemptOnly) {
+    InSimEnabled = 1;
+    InSimPort = 29999;
+    StandInGame game;
+    ASSERT_TRUE(game.Start(GamePath("LFS\\LFS.exe")));
+    ASSERT_TRUE(TickUntil([] { return LogInSimWaiting == 0; }));
+    for (int tick = 0; tick < 3; ++tick) SwitchGameConnection();
+    std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "0: Waiting for InSim to be connected. connect in-game using /insim 29999"),
+              1);
+    EXPECT_EQ(ActiveGame, GameTable[0]);
+    EXPECT_EQ(ReaderThreadHandle, nullptr) << "no OutGauge receiver without InSim";
+    bool enabled = true;
+    ASSERT_TRUE(LastControlState(IdcInSimEnabled, enabled));
+    EXPECT_FALSE(enabled);
+
+    InSimEnabled = 0;  // without InSim the OutGauge receiver starts
+    SwitchGameConnection();
+    EXPECT_EQ(ActiveGame, Game(GameIdLiveForSpeed));
+    EXPECT_NE(ReaderThreadHandle, nullptr);
+}
+
+}  // namespace
