@@ -117,6 +117,13 @@ TEST_F(UdpProxyTest, EngineSendsOnlyAtTheEndOfALiveUpdate) {
     EXPECT_EQ(YawOf(*second), 4.0f) << "an update without live data sent a datagram";
 }
 
+TEST_F(UdpProxyTest, BuiltInTargetOpens) {
+    Target("0.0.0.0", 8085);
+    EXPECT_TRUE(OpenProxySocket());
+    EXPECT_EQ(ProxySocketReady, 1);
+    EXPECT_EQ(LoggedSinceOpen(), std::vector<std::string>{});
+}
+
 TEST_F(UdpProxyTest, AddressesThatAreNotDottedIpv4TextAreRefused) {
     for (const char* address : {"255.255.255.255", "localhost", "", "1.2.3.4.5", "10.0.0.x"}) {
         SCOPED_TRACE(address);
