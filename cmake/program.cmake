@@ -7,7 +7,7 @@ set(VX_PROGRAM_ONLY_SOURCES
   ${PROJECT_SOURCE_DIR}/app/main_win.cpp
   ${PROJECT_SOURCE_DIR}/hardware/hid_transport_win.cpp)
 set(VX_SYSTEM_LIBS user32 gdi32 comctl32 shell32 advapi32 crypt32 ws2_32 setupapi hid ole32
-                   windowscodecs comdlg32 uuid)
+                   windowscodecs comdlg32 uuid dinput8 dxguid wintrust)
 
 vx_glob_sources(core_sources ${VX_PROGRAM_DIRS})
 add_library(vornelux_core STATIC ${core_sources})

@@ -385,6 +385,7 @@ void CloseAllDevices() {
     if (HidWheelPresentCount) {
         for (HidWheelDevice* wheel : HidWheelDevices) ShutOffHidWheel(wheel, true);
         FreeKindRecords(HidWheelDevices, HidWheelPresentCount);
+        ReleaseHidWheels(HidWheelRegistry);
     }
     if (SimDashPresentCount) {
         ShutOffSimDashDevices();

@@ -3,15 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "hardware/device_discovery.h"
 
-// Copies a text into a fixed field, cut to the field.
+// Copies a text into a fixed field, cut to the field (a cut the optimiser's format checks
+// would warn about in a formatted copy).
 template <size_t N>
 void CopyFieldText(char (&field)[N], const char* text) {
-    std::snprintf(field, N, "%s", text ? text : "");
+    const char* source = text ? text : "";
+    const size_t length = strnlen(source, N - 1);
+    std::memcpy(field, source, length);
+    field[length] = 0;
 }
 
 // A zeroed record with the slot's identity (serial, device index, output device, product id

@@ -12,7 +12,9 @@
 #include "hardware/gp2_device.h"
 #include "hardware/gp2sp_device.h"
 #include "hardware/hcsim_device.h"
+#include "hardware/hid_wheel_device.h"
 #include "hardware/proshift_device.h"
+#include "hardware/simdash_device.h"
 #include "hardware/sli_device.h"
 #include "hardware/sp_device.h"
 #include "hardware/startup_animation.h"
@@ -29,11 +31,12 @@ Record* FindRecord(const std::vector<Record*>& list, uint32_t deviceIndex) {
 }
 
 // Codes 3 and 4: the addressed device's buffer cleared; code 3 (`write`) also writes the off
-// report, each kind by its own rule on a disabled output. In the lookup order: the SimDash goes
-// between the SLI and the Fanatec, the HID wheel between the Fanatec and the GP2.
+// report, each kind by its own rule on a disabled output, in the lookup order.
 void SwitchAddressedOff(const AddressedRecords& records, bool write) {
     if (records.sli) ShutOffSliDevice(records.sli, write);
+    if (records.simDash) ShutOffSimDashDevice(records.simDash, write);
     if (records.fanatec) ClearFanatecOutputs(records.fanatec, write);
+    if (records.hidWheel) ShutOffHidWheel(records.hidWheel, write);
     if (records.gp2) ShutOffGp2Device(records.gp2, write);
     if (records.gpe) ShutOffGpeDevice(records.gpe, write);
     if (records.proShift) ShutOffProShiftDevice(records.proShift, write);
@@ -45,7 +48,7 @@ void SwitchAddressedOff(const AddressedRecords& records, bool write) {
 }
 
 // Code 7: the addressed device's reports that changed, within each kind's rate limit; the
-// SimDash and HID wheel sends go before the Fanatec's, in that order.
+// SimDash, HID wheel and Fanatec sends follow the others, in that order.
 void SendAddressed(const AddressedRecords& records) {
     if (records.sli) SendSliReport(records.sli);
     if (records.gp2) SendGp2Report(records.gp2);
@@ -56,16 +59,21 @@ void SendAddressed(const AddressedRecords& records) {
     if (records.gp2Sp) SendGp2SpReport(records.gp2Sp);
     if (records.gp2Sp64) SendGp2Sp64Report(records.gp2Sp64);
     if (records.tm) SendTmReport(records.tm);
+    if (records.simDash) SendSimDashWhenDue(records.simDash);
+    if (records.hidWheel) SendHidWheelReport(records.hidWheel);
     if (records.fanatec) SendFanatecBlocks(records.fanatec);
 }
 
-// Code 1: every kind that has devices, in this order (the HID wheels after the Fanatec, the
-// SimDash after the SLI); the results are not looked at.
+// Code 1: every kind that has devices, in this order (Fanatec and HID wheels first, the SimDash
+// after the SLI); the results are not looked at.
 void SwitchEveryDeviceOff() {
     if (FanatecPresentCount)
         for (FanatecDevice* device : FanatecDevices) ClearFanatecOutputs(device, true);
+    if (HidWheelPresentCount)
+        for (HidWheelDevice* wheel : HidWheelDevices) ShutOffHidWheel(wheel, true);
     if (SliPresentCount)
         for (SliDevice* device : SliDevices) ShutOffSliDevice(device, true);
+    if (SimDashPresentCount) ShutOffSimDashDevices();
     if (Gp2PresentCount) ShutOffGp2Devices();
     if (GpePresentCount) ShutOffGpeDevices();
     if (ProShiftPresentCount) ShutOffProShiftDevices();
@@ -76,11 +84,12 @@ void SwitchEveryDeviceOff() {
     if (TmPresentCount) ShutOffTmDevices();
 }
 
-// Code 5: the local time on the kinds that show a clock (SimDash between the two); each skips
-// its devices whose clock is disabled.
+// Code 5: the local time on the kinds that show a clock; each skips its devices whose clock is
+// disabled.
 void ShowClock() {
     const LocalClockTime time = ClockLocalTime();
     if (SliPresentCount) SetSliTimeText(time);
+    if (SimDashPresentCount) SetSimDashTimeText(time);
     if (HcsimPresentCount) SetHcsimTimeText(time);
 }
 
@@ -99,7 +108,9 @@ void CheckFanatecRims() {
 AddressedRecords FindAddressedRecords(uint32_t deviceIndex) {
     AddressedRecords records{};
     records.sli = FindRecord(SliDevices, deviceIndex);
+    records.simDash = FindRecord(SimDashDevices, deviceIndex);
     records.fanatec = FindRecord(FanatecDevices, deviceIndex);
+    records.hidWheel = FindRecord(HidWheelDevices, deviceIndex);
     records.gp2 = FindRecord(Gp2Devices, deviceIndex);
     records.gpe = FindRecord(GpeDevices, deviceIndex);
     records.proShift = FindRecord(ProShiftDevices, deviceIndex);

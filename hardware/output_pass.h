@@ -12,7 +12,9 @@ struct Gp2SpDevice;
 struct Gp2Sp64Device;
 struct GpeDevice;
 struct HcsimDevice;
+struct HidWheelDevice;
 struct ProShiftDevice;
+struct SimDashDevice;
 struct SliDevice;
 struct SpDevice;
 struct TmDevice;
@@ -21,7 +23,9 @@ struct TmDevice;
 // first record of the kind's list with the command's device index, or null.
 struct AddressedRecords {
     SliDevice* sli;
+    SimDashDevice* simDash;
     FanatecDevice* fanatec;
+    HidWheelDevice* hidWheel;
     Gp2Device* gp2;
     GpeDevice* gpe;
     ProShiftDevice* proShift;

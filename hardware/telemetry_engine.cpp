@@ -351,7 +351,7 @@ DeviceCommand SlotCommand(const DeviceSettings& d, uint32_t tableIndex, OutputSi
     const uint32_t slot = d.shownSlot[side];
     if (side == OutputRight && group == NoRightGroup) group = GroupSwitchRight;
     DeviceCommand command = MakeDeviceCommand(DevCmdApplyElements, d.deviceIndex);
-    std::snprintf(command.serialPrefix, sizeof command.serialPrefix, "%.7s", d.serial);
+    std::memcpy(command.serialPrefix, d.serial, strnlen(d.serial, sizeof command.serialPrefix - 1));
     if (group < MappingGroupCount && slot < SlotsPerGroup) {
         const uint32_t count = d.slots[group][slot].functionCount;
         command.elementCount = count < MaxOutputElements ? count : MaxOutputElements;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/test_mutexes.h"
 #include "app/debug_view.h"
 #include "app/main_timers.h"
 #include "app/sync.h"
@@ -75,8 +76,7 @@ struct EngineTest : HardwareTest {
 
     void SetUp() override {
         HardwareTest::SetUp();
-        if (!wConfMutex) wConfMutex = CreateNamedMutex("WCONFMUTEX");
-        if (!HardwareMutex) HardwareMutex = CreateNamedMutex("VORNHARDWAREMUTEX");
+        UseTestMutexes();
         BuildFunctionTables();
         ResetEngineGlobals();
         game.Id = 1;

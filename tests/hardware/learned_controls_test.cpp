@@ -1,5 +1,6 @@
 // Learned controls (switch and peek groups, buttons and axes), the settings broadcast and the
 // display positions a slot's functions take up.
+#include "tests/support/test_mutexes.h"
 #include "hardware/learned_controls.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,7 @@ struct LearnedControls : HardwareTest {
 
     void SetUp() override {
         HardwareTest::SetUp();
-        if (!wConfMutex) wConfMutex = CreateNamedMutex("WCONFMUTEX");
-        if (!HardwareMutex) HardwareMutex = CreateNamedMutex("VORNHARDWAREMUTEX");
+        UseTestMutexes();
         BuildFunctionTables();
         sent.clear();
         settingsLockFree = true;

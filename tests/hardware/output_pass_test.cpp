@@ -13,6 +13,7 @@
 #include "hardware/device_command.h"
 #include "hardware/fanatec_device.h"
 #include "tests/hardware/kind_fixture.h"
+#include "tests/support/test_mutexes.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(OutputPass, SendDeviceCommandHoldsTheMutexAroundThePass) {
     SendDeviceCommand(MakeDeviceCommand(DevCmdSend, 0));
     EXPECT_TRUE(SimHidWrites().empty()) << "a failed wait drops the command";
 
-    static const MutexHandle mutex = CreateNamedMutex("VORNHARDWAREMUTEX");  // one for the whole run
+    static const MutexHandle mutex = CreateTestMutex("VORNHARDWAREMUTEX");  // one for the whole run
     HardwareMutex = mutex;
     DevicesReady = 0;
     SendDeviceCommand(MakeDeviceCommand(DevCmdSend, 0));
@@ -221,3 +222,4 @@ TEST_F(OutputPass, SendDeviceCommandHoldsTheMutexAroundThePass) {
 }
 
 }  // namespace
+

@@ -265,10 +265,13 @@ bool LoadFileLocked(const std::string& path, std::string* error) {
         if (error) *error = "cannot read " + path;
         return false;
     }
-    std::optional<SimHidInterface> current;
+    // A plain record and a flag rather than an optional, which the optimiser's
+    // uninitialised-use check misreads.
+    SimHidInterface current;
+    bool declaring = false;
     auto finish = [&] {
-        if (current) Declare(*current);
-        current.reset();
+        if (declaring) Declare(current);
+        declaring = false;
     };
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -282,16 +285,17 @@ bool LoadFileLocked(const std::string& path, std::string* error) {
         if (keyword == "interface") {
             finish();
             current = SimHidInterface{};
-            current->path = line.substr(std::min(restStart, line.size()));
-            ok = !current->path.empty();
+            declaring = true;
+            current.path = line.substr(std::min(restStart, line.size()));
+            ok = !current.path.empty();
         } else if (keyword == "capture") {
             captureFile = line.substr(std::min(restStart, line.size()));
             ok = !captureFile.empty();
         } else {
-            ok = current && ParseFact(keyword, line, restStart, *current);
+            ok = declaring && ParseFact(keyword, line, restStart, current);
         }
         if (!ok) {
-            current.reset();
+            declaring = false;
             if (error) *error = path + " line " + std::to_string(number) + ": cannot use \"" + line + "\"";
             return false;
         }
