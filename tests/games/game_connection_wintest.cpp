@@ -149,6 +149,8 @@ bool TickUntil(bool (*done)(), int ticks = 20) {
 TEST_F(GameConnectionTest, AGameStartedBeforeItsPluginIsConnectedOnceTheMappingExists) {
     WriteProfile("krp", 250);
     GameRecord* kart = Game(GameIdKartRacingPro);
+    CurrentTelemetry.Rpm = 77.0f;  // left by the game connected before
+    CurrentTelemetry.DataValid = 1;
     StandInGame game;
     ASSERT_TRUE(game.Start(GamePath("Kart Racing Pro\\kart.exe")));
     ASSERT_TRUE(PumpUntil([] {
@@ -166,6 +168,8 @@ TEST_F(GameConnectionTest, AGameStartedBeforeItsPluginIsConnectedOnceTheMappingE
     EXPECT_EQ(TextsOf(IdcStatus).back(), "Waiting");
     EXPECT_EQ(ShiftLightsFrequency, 250u) << "the profile is loaded once the game is found";
     EXPECT_EQ(settingsShown, 1) << "and only once";
+    EXPECT_EQ(CurrentTelemetry.Rpm, 0.0f) << "a new game's profile starts from a zeroed record";
+    EXPECT_EQ(CurrentTelemetry.DataValid, 0);
 
     GameFixture plugin;
     ASSERT_TRUE(plugin.Create(*kart));
@@ -242,6 +246,63 @@ TEST_F(GameConnectionTest, ASwitchToAnotherGameStopsTheFirstBeforeItsProfileLoad
             EXPECT_TRUE(it->rpm == SecondRpm || it->rpm == 0.0f) << it->rpm;
         }
     }
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> timerRequests;  // id, period (0: stopped)
+
+TEST_F(GameConnectionTest, WithNoGameTheFirstTickShowsTheIdleStateOnce) {
+    ClearEngineCalls();
+    SwitchGameConnection();
+    SwitchGameConnection();
+    EXPECT_EQ(TextsOf(IdcStatus), std::vector<std::string>{"Idle"});
+    EXPECT_EQ(TextsOf(IdcGame), std::vector<std::string>{"none"});
+    EXPECT_EQ(TextsOf(IdcCar), std::vector<std::string>{"none"});
+    bool enabled = false;
+    ASSERT_TRUE(LastControlState(IdcProfileList, enabled));
+    EXPECT_TRUE(enabled);
+    ASSERT_TRUE(LastControlState(IdcOutGaugePort, enabled));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(GameRunning, 0);
+    EXPECT_EQ(LogInSimWaiting, 1);
+    int clears = 0;
+    for (const EngineCallRecord& call : engineCalls) clears += call.call == EngineCallClearOutputs;
+    EXPECT_EQ(clears, 1) << "the outputs are switched off once, if pending";
+}
+
+TEST_F(GameConnectionTest, AFoundGameLoadsItsProfileOnceAndItsFlashPeriods) {
+    WriteFileText("nkpro.xml", R"(<config><lights><shiftlights frequency="0" flashbrackets="no"/>
+        <pitlights frequency="0"/><fuelempty percentage="10" frequency="300"/></lights></config>)");
+    StartMainTimer(TimerShiftLightBlink, 150);  // running with the previous profile's periods
+    StartMainTimer(TimerPitLightBlink, 150);
+    ShiftLightBlink = 0;
+    PitLightBlink = 1;
+    timerRequests.clear();
+    SetMainTimerHook([](uint32_t id, uint32_t period) { timerRequests.emplace_back(id, period); });
+
+    GameRecord* netKar = Game(44);
+    GameFixture plugin;
+    ASSERT_TRUE(plugin.Create(*netKar));
+    StandInGame game;
+    ASSERT_TRUE(game.Start(GamePath("netKar PRO\\nks.exe")));
+    ASSERT_TRUE(TickUntil([] { return ActiveGame->Id == 44u; }));
+    SetMainTimerHook(nullptr);
+    EXPECT_EQ(settingsShown, 1);
+    EXPECT_EQ(LoadedProfileIndex, TableIndex(44));
+    using Request = std::pair<uint32_t, uint32_t>;
+    for (Request expected : {Request{TimerShiftLightBlink, 0}, Request{TimerPitLightBlink, 0},
+                             Request{TimerFuelLightBlink, 300}, Request{TimerReadSharedMemory, 10}})
+        EXPECT_NE(std::find(timerRequests.begin(), timerRequests.end(), expected), timerRequests.end())
+            << expected.first << " " << expected.second;
+    EXPECT_EQ(ShiftLightBlink, 1) << "a steady shift light is on";
+    EXPECT_EQ(PitLightBlink, 0) << "a steady pit-limiter light is off";
+
+    // The game found again after it ended connects without loading its profile again.
+    ASSERT_TRUE(PumpUntil([] { return CurrentTelemetry.Rpm == FixtureRpm; }));
+    game.Stop();
+    ASSERT_TRUE(TickUntil([] { return ActiveGame->Id == DefaultGameId; }));
+    ASSERT_TRUE(game.Start(GamePath("netKar PRO\\nks.exe")));
+    ASSERT_TRUE(TickUntil([] { return ActiveGame->Id == 44u; }));
+    EXPECT_EQ(settingsShown, 1);
 }
 
 // ---- the UDP and InSim kinds, through the receivers' entry points

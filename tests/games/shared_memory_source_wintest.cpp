@@ -83,6 +83,8 @@ TEST_F(SharedMemorySourceTest, AnEventedGameThatPublishesNothingStillGetsTenUpda
         GameFixture fixture;  // mapping and event exist, nothing is ever signalled
         ASSERT_TRUE(fixture.Create(*game));
         ASSERT_TRUE(Connect(game));
+        EXPECT_EQ(SharedMemory.Open, id == GameIdNascar2003 ? 0 : 1)
+            << "NASCAR 2003 Season has no block to open";
         ASSERT_TRUE(PumpUntil([&] { return UpdatesOfGame(id) >= 1; }));
         ClearEngineCalls();
         PumpMessages(1000);
