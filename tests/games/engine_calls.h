@@ -68,22 +68,11 @@ struct EngineCallLog {
     }
 };
 
-// Under Wine the program's named mutexes are shared by every test process of the run, and
-// tests of other processes check that nobody holds them; these tests, whose receiver threads
-// hold them often, take mutexes of their own process instead.
-inline void UseProcessOwnMutexes() {
-#ifdef _WIN32
-    if (!wConfMutex) wConfMutex = CreateNamedMutex(nullptr);
-    if (!HardwareMutex) HardwareMutex = CreateNamedMutex(nullptr);
-#endif
-}
-
 // The engine fixture, observed from any thread.
 struct ReceiverEngineTest : EngineTest {
     EngineCallLog& engine = EngineCallLog::Instance();
 
     void SetUp() override {
-        UseProcessOwnMutexes();
         EngineTest::SetUp();
         engine.Clear();
         SetEngineCallObserver(&EngineCallLog::Observe);

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "app/sync.h"
 #include "games/game_udp_receiver.h"
 #include "games/outgauge_receiver.h"
 #include "games/udp_proxy.h"
 #include "settings/global_config.h"
 #include "tests/games/connection_fixture.h"
 #include "tests/games/udp_loopback.h"
+#include "tests/support/test_mutexes.h"
 
 namespace {
 
@@ -36,10 +36,7 @@ struct UdpConnectionTest : ConnectionTest {
     uint16_t gamePort = FreeLoopbackPort();
 
     void SetUp() override {
-        // Mutexes of this process alone: the named ones are shared with the other test
-        // processes of the run, and the engine holds them for every update.
-        if (!wConfMutex) wConfMutex = CreateNamedMutex(nullptr);
-        if (!HardwareMutex) HardwareMutex = CreateNamedMutex(nullptr);
+        UseTestMutexes();  // the engine goes through its whole update
         ConnectionTest::SetUp();
         UdpProxyEnabled = 1;
         std::snprintf(UdpProxyAddress, sizeof UdpProxyAddress, "127.0.0.1");

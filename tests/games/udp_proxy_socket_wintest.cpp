@@ -11,7 +11,7 @@
 #include "settings/global_config.h"
 #include "shared/current_telemetry.h"
 #include "tests/games/udp_loopback.h"
-#include "tests/games/engine_calls.h"
+#include "tests/hardware/engine_fixture.h"
 
 namespace {
 
@@ -20,7 +20,6 @@ constexpr const char* InvalidAddressLine = "0: Invalid IP address for proxy";
 
 struct UdpProxyTest : EngineTest {
     void SetUp() override {
-        UseProcessOwnMutexes();
         EngineTest::SetUp();
         std::memset(&CurrentTelemetry, 0, sizeof CurrentTelemetry);
         UdpProxyEnabled = 1;
