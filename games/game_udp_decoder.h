@@ -14,7 +14,8 @@
 // - GameUdpDecoded: GameRunning = 1, then ProcessTelemetryUpdate;
 // - GameUdpTimeout or GameUdpRejected: ClearOutputsIfPending, GameRunning = 0, DataValid = 0,
 //   "Socket timeout" at level 4;
-// - GameUdpSocketError: "Socket exception" at level 4, then the thread ends.
+// - GameUdpSocketError: the outputs off and the live flags cleared as on a time-out, "Socket
+//   exception" at level 4, then the thread ends.
 // Before the thread starts, the connection start sets LastF1Frame to 0.
 #pragma once
 
