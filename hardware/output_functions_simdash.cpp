@@ -152,7 +152,8 @@ void Render(SimDashDevice& device, const ElementView& view) {
 }  // namespace
 
 void RenderSimDashElement(SimDashDevice& device, const ElementView& view) {
-    if (PositionShown(view)) Render(device, view);
+    if (!PositionShown(view)) return;  // dropped, with the points below
+    Render(device, view);
     // After every element with digits: the points between the displays' groups.
     const OutputElement& e = view.element;
     if (e.digitCount == 0) return;
