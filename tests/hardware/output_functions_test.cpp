@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hardware/device_command.h"
 #include "hardware/fanatec_device.h"
 #include "hardware/hid_wheel_device.h"
+#include "hardware/output_pass.h"
 #include "hardware/simdash_device.h"
 #include "tests/hardware/fanatec_fixture.h"
 #include "tests/hardware/kind_fixture.h"
@@ -469,15 +471,17 @@ TEST_F(OutputFunctions, OnlyTheAddressedDeviceChanges) {
     EXPECT_EQ(SliDevices[0]->dataReport[27], 1) << "no device 7";
 }
 
-TEST_F(OutputFunctions, ElementsAreAppliedInOrderAndOnlyTheFirst64) {
+TEST_F(OutputFunctions, ElementsAreAppliedInOrderAndACountBeyond64ReadsOnlyThoseHeld) {
     Make(Unit::Hcsim);
     DeviceCommand command = Apply({Element(OutFnSpeed, 0, 111, 3), Element(OutFnSpeed, 0, 222, 3)});
     ExecuteDeviceCommand(command);
     EXPECT_EQ(HcsimDevices[0]->report[2], '2') << "the later element wins";
 
-    command.elementCount = 1000;
-    for (OutputElement& e : command.elements) e = Element(OutFnSpeed, 5, 333, 3);
-    ExecuteDeviceCommand(command);
+    // A command in a heap block of its own size: a read beyond its 64 elements would be caught.
+    auto held = std::make_unique<DeviceCommand>(command);
+    held->elementCount = 1000;
+    for (OutputElement& e : held->elements) e = Element(OutFnSpeed, 5, 333, 3);
+    ApplyOutputElements(*held, FindAddressedRecords(0));
     EXPECT_EQ(HcsimDevices[0]->report[7], '3');
 }
 
@@ -586,7 +590,7 @@ TEST_F(OutputFunctions, FanatecRumbleFunctionsSetTheirMotorsFlags) {
     Make(Unit::CslBase);
     Run({Element(OutFnWheelRumble, 1, 30)});
     Send();
-    EXPECT_EQ(Writes(), (Packets{Packet(0, {0x01, 0x03, 0x50, 0x50, 0x01})}));
+    EXPECT_EQ(Writes(), (std::vector<Bytes>{{0x00, 0xF8, 0x09, 0x01, 0x03, 0x50, 0x50, 0x01}}));
 }
 
 TEST_F(OutputFunctions, SimDashColourIsKeptInTheRecord) {
