@@ -111,3 +111,13 @@ enum OutputFunction : uint32_t {
 // float would round the higher LEDs, so `value` stays 0 beside one.
 constexpr uint32_t RevLightStyleBase = 99;
 constexpr uint32_t RevLightCustomMask = 1000;
+
+struct AddressedRecords;
+struct DeviceCommand;
+
+// The apply code of the output pass: every element of the command, in order, rendered into the
+// report buffers of each addressed record, each kind by its own rules; a function a kind does
+// not show leaves its buffers as they were. Nothing is written to a device here but the
+// brightness and steering-range packets. The command is the pass's copy: some renderings raise
+// an element's digit count for the rules that follow it.
+void ApplyOutputElements(DeviceCommand& command, const AddressedRecords& records);

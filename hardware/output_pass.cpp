@@ -13,6 +13,7 @@
 #include "hardware/gp2sp_device.h"
 #include "hardware/hcsim_device.h"
 #include "hardware/hid_wheel_device.h"
+#include "hardware/output_functions.h"
 #include "hardware/proshift_device.h"
 #include "hardware/simdash_device.h"
 #include "hardware/sli_device.h"
@@ -144,8 +145,8 @@ void ExecuteDeviceCommand(DeviceCommand command) {
         case DevCmdDeviceOff: SwitchAddressedOff(FindAddressedRecords(command.deviceIndex), true); return;
         case DevCmdBlankDevice: SwitchAddressedOff(FindAddressedRecords(command.deviceIndex), false); return;
         case DevCmdSend: SendAddressed(FindAddressedRecords(command.deviceIndex)); return;
-        case DevCmdApplyElements: return;  // rendered by the output functions, not wired in yet
-        default: return;                   // 2 and 9 on do nothing
+        case DevCmdApplyElements: ApplyOutputElements(command, FindAddressedRecords(command.deviceIndex)); return;
+        default: return;  // 2 and 9 on do nothing
     }
 }
 

@@ -73,14 +73,6 @@ void LightKersLeds(uint8_t* report, uint32_t kersValue, uint32_t kersMax) {
     for (int led = 0; led < count; ++led) LightRevLed(report, led);
 }
 
-// Writes the characters of a text into the LCD from text position `position` on, cut at the
-// end of the report.
-void CopyIntoText(SimDashDevice& device, uint32_t position, const char* text) {
-    uint64_t at = SimDashTextPositionBase + static_cast<uint64_t>(position);
-    for (size_t i = 0; text[i] && at < static_cast<uint64_t>(SimDashReportLength); ++i, ++at)
-        device.dataReport[at] = static_cast<uint8_t>(text[i]);
-}
-
 void FormatDigits(SimDashDevice& device, uint32_t divisor, uint32_t value, uint32_t digits, uint32_t position,
                   bool blankLeadingZeros) {
     uint32_t weight = divisor;
@@ -103,7 +95,7 @@ void FormatText(SimDashDevice& device, uint32_t value, uint32_t digits, uint32_t
     int width = digits < 31 ? static_cast<int>(digits) : 31;
     char text[48];
     std::snprintf(text, sizeof text, blankLeadingZeros ? "%*d" : "%0*d", width, static_cast<int32_t>(value));
-    CopyIntoText(device, position, text);
+    SetSimDashText(&device, position, text);
 }
 
 void SetMonthLetters(SimDashDevice& device, uint16_t month) {
@@ -118,6 +110,12 @@ void SetMonthLetters(SimDashDevice& device, uint16_t month) {
 
 uint8_t* SimDashDigit(SimDashDevice* device, uint64_t position) {
     return position < static_cast<uint64_t>(SimDashDigitCount) ? &device->dataReport[SimDashDigitByte[position]] : nullptr;
+}
+
+void SetSimDashText(SimDashDevice* device, uint64_t position, const char* text) {
+    for (size_t i = 0; text[i]; ++i, ++position)
+        if (position >= SimDashFirstTextPosition && position <= SimDashLastTextPosition)
+            device->dataReport[SimDashTextPositionBase + position] = static_cast<uint8_t>(text[i]);
 }
 
 SimDashDevice* CreateSimDashDevice(const HidSlot& slot, uint32_t deviceIndex) {

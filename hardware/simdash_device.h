@@ -36,6 +36,7 @@ constexpr uint8_t SimDashDecimalPoint = 0x08;
 constexpr uint8_t SimDashDefaultColour = 0xAF;
 // First digit or text position of the LCD text: text position p is report byte 10 + p.
 constexpr uint32_t SimDashFirstTextPosition = 12;
+constexpr uint32_t SimDashLastTextPosition = SimDashFirstTextPosition + SimDashTextLength - 1;
 constexpr int SimDashTextPositionBase = 10;
 
 // Glyphs of the 7-segment positions; bit 3 is the position's decimal point.
@@ -71,6 +72,10 @@ extern uint32_t SimDashPresentCount;
 
 // The report byte of digit position `position`; null beyond position 11.
 uint8_t* SimDashDigit(SimDashDevice* device, uint64_t position);
+
+// The characters of a text into the LCD from text position `position` on; characters that
+// would fall outside the LCD's positions (12 to 43) are dropped.
+void SetSimDashText(SimDashDevice* device, uint64_t position, const char* text);
 
 // Made by EnumerateDevices once the device has registered; appended to SimDashDevices. Sends
 // the sleep report, then the blank data report.

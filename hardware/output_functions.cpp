@@ -1,0 +1,134 @@
+#include "hardware/output_functions.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hardware/output_pass.h"
+#include "hardware/output_rendering.h"
+#include "hardware/report_writer.h"
+
+namespace {
+
+constexpr uint64_t NineDigits = 1000000000;
+
+ElementView ViewOf(OutputElement& element) {
+    return {element,
+            GroupOf(element.functionCode),
+            WholeWrapped(element.value),
+            WholeWrapped(element.extra1),
+            WholeWrapped(element.extra2),
+            element.argument};
+}
+
+}  // namespace
+
+FunctionGroup GroupOf(uint32_t functionCode) {
+    switch (functionCode) {
+        case OutFnBrightness: return FunctionGroup::Brightness;
+        case OutFnSteeringRange: return FunctionGroup::SteeringRange;
+        case OutFnWheelRumble:
+        case OutFnEngineRumble: return FunctionGroup::WheelRumble;
+        case OutFnPedalRumble: return FunctionGroup::PedalRumble;
+        case OutFnLedMask: return FunctionGroup::LedMask;
+        case OutFnRevLights: return FunctionGroup::RevLights;
+        case OutFnGear:
+        case OutFnGearDisplay: return FunctionGroup::Gear;
+        case OutFnFakeRevs:
+        case OutFnGearRevs: return FunctionGroup::GearRevs;
+        case OutFnSectorTime:
+        case OutFnLapTime6:
+        case OutFnLastLapTime:
+        case OutFnBestLapTime: return FunctionGroup::Time;
+        case OutFnDeltaToBest6:
+        case OutFnDeltaToSessionBest6:
+        case OutFnDeltaToOptimal6:
+        case OutFnDeltaToSessionOptimal6: return FunctionGroup::Delta6;
+        case OutFnLapTime8: return FunctionGroup::LapTimeText;
+        case OutFnLcdColour: return FunctionGroup::LcdColour;
+        case OutFnReportByte: return FunctionGroup::ReportByte;
+        default: break;
+    }
+    if (PrefixLetter(functionCode)) return FunctionGroup::LetterNumber;
+    if (functionCode >= OutFnDeltaToSessionBest4 && functionCode <= OutFnDeltaToBest4) return FunctionGroup::Delta4;
+    if (functionCode >= OutFnDeltaToSessionBest3 && functionCode <= OutFnDeltaToBest3) return FunctionGroup::Delta3;
+    if (functionCode >= OutFnDeltaToSessionBest7 && functionCode <= OutFnDeltaToBest7) return FunctionGroup::DeltaText;
+    return FunctionGroup::Number;
+}
+
+char PrefixLetter(uint32_t functionCode) {
+    if (functionCode >= OutFnLaps3 && functionCode <= OutFnLaps4NoZeros) return 'L';
+    if (functionCode == OutFnPosition || functionCode == OutFnPositionNoZeros) return 'P';
+    if (functionCode >= OutFnFuelPercent && functionCode <= OutFnFuel5NoZeros) return 'F';
+    if (functionCode >= OutFnFuelMax3 && functionCode <= OutFnFuelMax5) return 'F';
+    if (functionCode == OutFnSector) return 'S';
+    return 0;
+}
+
+int64_t WholeClamped(float value, int64_t low, int64_t high) {
+    if (std::isnan(value)) return 0;
+    const double whole = std::trunc(static_cast<double>(value));
+    if (whole <= static_cast<double>(low)) return low;
+    if (whole >= static_cast<double>(high)) return high;
+    return static_cast<int64_t>(whole);
+}
+
+uint32_t WholeWrapped(float value) {
+    return static_cast<uint32_t>(WholeClamped(value, INT32_MIN, UINT32_MAX));
+}
+
+TimeSplit SplitTime(float seconds) {
+    const float t = std::fabs(seconds);
+    const auto s = static_cast<uint64_t>(WholeClamped(t, 0, UINT32_MAX));
+    // In single precision, as the value came: 83.7 s is 83700 ms here, 83699 in double.
+    const float milliseconds = t * 1000.0f;
+    const auto ms = static_cast<uint64_t>(WholeClamped(milliseconds, 0, INT64_MAX)) % 1000;
+    return {s / 60 * 100000 + s % 60 * 1000 + ms, seconds < 0.0f};
+}
+
+std::optional<uint32_t> WholeMilliseconds(float seconds) {
+    const float milliseconds = seconds * 1000.0f;
+    if (!(milliseconds >= 0.0f)) return std::nullopt;
+    return static_cast<uint32_t>(WholeClamped(milliseconds, 0, UINT32_MAX));
+}
+
+uint32_t LastNineDigits(uint64_t n) { return static_cast<uint32_t>(n % NineDigits); }
+
+void CharacterRow::Set(uint64_t position, uint8_t code) const {
+    if (Holds(position)) characters[position] = code;
+}
+
+void CharacterRow::SetDot(uint64_t position) const {
+    if (Holds(position)) characters[position] |= 0x80;
+}
+
+void ShowRowDelta6(const CharacterRow& row, uint64_t a, const TimeSplit& split) {
+    WriteNumberDigits(row.characters, 100000, LastNineDigits(split.x), 5, a + 1, false, row.zeroCode);
+    if (split.x < 10000) row.Set(a + 1, BlankCharacter);
+    row.Set(a, split.negative ? '-' : BlankCharacter);
+}
+
+void ShowRowDelta4(const CharacterRow& row, uint64_t a, const TimeSplit& split, bool dot) {
+    WriteNumberDigits(row.characters, 1000, LastNineDigits(split.x / 10), 3, a + 1, false, row.zeroCode);
+    // The hundredths were just written, so their point is lit rather than toggled.
+    if (dot) row.SetDot(a + 3);
+    row.Set(a, split.negative ? '-' : '+');
+}
+
+void ApplyOutputElements(DeviceCommand& command, const AddressedRecords& records) {
+    const uint32_t count = std::min<uint32_t>(command.elementCount, MaxOutputElements);
+    for (uint32_t i = 0; i < count; ++i) {
+        ElementView view = ViewOf(command.elements[i]);
+        if (records.sli) RenderSliElement(*records.sli, view);
+        if (records.simDash) RenderSimDashElement(*records.simDash, view);
+        if (records.fanatec) RenderFanatecElement(*records.fanatec, view);
+        if (records.hidWheel) RenderHidWheelElement(*records.hidWheel, view);
+        if (records.gp2) RenderGp2Element(*records.gp2, view);
+        if (records.gpe) RenderGpeElement(*records.gpe, view);
+        if (records.proShift) RenderProShiftElement(*records.proShift, view);
+        if (records.hcsim) RenderHcsimElement(*records.hcsim, view);
+        if (records.sp) RenderSpElement(*records.sp, view);
+        if (records.gp2Sp) RenderGp2SpElement(*records.gp2Sp, view);
+        if (records.gp2Sp64) RenderGp2Sp64Element(*records.gp2Sp64, view);
+        if (records.tm) RenderTmElement(*records.tm, view);
+    }
+}
