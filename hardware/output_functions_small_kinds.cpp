@@ -72,8 +72,10 @@ std::optional<uint32_t> TmRevMask(uint32_t percent, uint32_t style) {
             return n > 0 ? Bit(n - 1) : 0;
         }
         case RevLightStyleBase + 4: {
-            const uint32_t n = CeilCount(p * 0.085f, TmLastPairLed);
-            return n > 0 ? Bit(n) | Bit(TmLastPairLed - n) : 0;
+            // The front pair of the two-ended bar: the n-th pair is LEDs n - 1 and 14 - (n - 1),
+            // as on the other kinds, so 1 % lights the outermost pair.
+            const uint32_t n = CeilCount(p * 0.085f, TmLastPairLed + 1);
+            return n > 0 ? Bit(n - 1) | Bit(TmLastPairLed - (n - 1)) : 0;
         }
         default: return std::nullopt;
     }

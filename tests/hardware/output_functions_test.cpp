@@ -421,7 +421,9 @@ const std::vector<RenderCase>& RenderCases() {
         {"TM style 102 at 100 % lights the last LED", U::Tm, {}, {RevStyle(102, 100)}, {{5, 0x80}}},
         {"TM style 102 far beyond 100 %", U::Tm, {}, {RevStyle(102, 5000)}, {{5, 0x80}}},
         {"TM style 102 at 0 % lights nothing", U::Tm, {LedMask(0xFFFF)}, {RevStyle(102, 0)}, {{4, 0}, {5, 0}}},
-        {"TM style 103 at 100 %", U::Tm, {}, {RevStyle(103, 100)}, {{4, 0x20}, {5, 0x02}}},
+        {"TM style 103 at 1 % lights the outermost pair", U::Tm, {}, {RevStyle(103, 1)}, {{4, 0x01}, {5, 0x40}}},
+        {"TM style 103 at 100 %", U::Tm, {}, {RevStyle(103, 100)}, {{4, 0x40}, {5, 0x01}}},
+        {"TM style 103 far beyond 100 % stays on the bar", U::Tm, {}, {RevStyle(103, 5000)}, {{4, 0x01}, {5, 0x40}}},
         {"TM style 101 leaves the rev bytes", U::Tm, {LedMask(0x1234)}, {RevStyle(101, 50)}, {}},
         {"TM shows no gear", U::Tm, {}, {Gear(3)}, {}},
     };
