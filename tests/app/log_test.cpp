@@ -12,21 +12,18 @@
 namespace {
 
 std::vector<std::string> LogLines() {
-    std::string text = ReadFileText("lastlog.txt");
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
 #ifdef _WIN32
-        EXPECT_TRUE(!line.empty() && line.back() == '\r') << "line without CR LF: " << line;
-#endif
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
+    // The file is written in text mode: every line ends in CR LF.
+    std::string text = ReadFileText("lastlog.txt");
+    size_t lineFeeds = 0, crLfs = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        ++lineFeeds;
+        if (i > 0 && text[i - 1] == '\r') ++crLfs;
     }
-    return lines;
+    EXPECT_EQ(crLfs, lineFeeds) << "a line without CR LF";
+#endif
+    return ReadFileLines("lastlog.txt");
 }
 
 std::string errorBoxText, errorBoxCaption;

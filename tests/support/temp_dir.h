@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A fresh, empty folder that is removed again with everything in it.
 struct ScopedTempDir {
@@ -23,3 +24,5 @@ struct ScopedWorkingDir {
 
 std::string ReadFileText(const std::filesystem::path& path);
 void WriteFileText(const std::filesystem::path& path, const std::string& text);
+// The file's lines without their line ends (LF or CR LF); empty when the file is missing.
+std::vector<std::string> ReadFileLines(const std::filesystem::path& path);
