@@ -69,6 +69,13 @@ void LightLeds(std::span<uint8_t> leds, uint32_t from, uint32_t to, bool evenOnl
 void LightLedBlocks(std::span<uint8_t> leds, uint32_t percent, uint32_t first, uint32_t second, bool firstBlock,
                     bool evenOnly);
 
+// The rev-light styles 99 to 106 on a row of one byte per LED, as the SLI and SimPrecision
+// boards draw them: bar, two-ended bar, three blocks, single LED, converging pair, even-LED
+// blocks and the KERS share in the first block (105 draws nothing). Returns false, with the row
+// untouched, for any other style.
+bool DrawRevLedBar(std::span<uint8_t> leds, uint32_t percent, uint32_t style, uint32_t kersValue,
+                   uint32_t kersMaximum);
+
 // ceil(x) as a count from 0 to `limit`; NaN and values up to 0 give 0.
 uint32_t CeilCount(float x, uint32_t limit);
 // trunc(x) as a count from 0 to `limit`; NaN and values up to 0 give 0.

@@ -79,16 +79,6 @@ void InitReports(SliDevice& device) {
     std::memset(device.individualBrightnessReport + 2, 0xFF, 27);
 }
 
-// The three blocks of the styles 101, 104 and 106: LEDs 0 to N / 3 - 1, up to ceil(2N / 3) - 1,
-// and the rest (0-3, 4-8, 9-12 on 13 LEDs; 0-4, 5-9, 10-14 on 15).
-uint32_t FirstBlockEnd(uint32_t revLeds) { return revLeds / 3; }
-
-void LightBlocks(std::span<uint8_t> leds, uint32_t percent, bool firstBlock, bool evenOnly) {
-    const auto n = static_cast<uint32_t>(leds.size());
-    LightLedBlocks(leds, percent, FirstBlockEnd(n), CeilCount(2.0f * static_cast<float>(n) / 3.0f, n), firstBlock,
-                   evenOnly);
-}
-
 }  // namespace
 
 SliGeometry SliModelGeometry(uint16_t productId) {
@@ -126,43 +116,7 @@ bool ShutOffSliDevice(SliDevice* device, bool write) {
 }
 
 void SetSliRevLeds(SliDevice* device, uint32_t percent, uint32_t style, uint32_t kersValue, uint32_t kersMaximum) {
-    std::span<uint8_t> leds = RevLeds(*device);
-    const uint32_t n = static_cast<uint32_t>(leds.size());
-    const float p = static_cast<float>(percent);
-    const float nf = static_cast<float>(n);
-    const uint32_t count = CeilCount(nf / 100.0f * p, n);               // styles 99 and 102
-    const uint32_t pairs = CeilCount((nf * 0.5f + 1.0f) / 100.0f * p, n);  // styles 100 and 103
-    if (style < 99 || style > 106 || style == 105) return;
-    if (style != 99) std::memset(leds.data(), 0, n);
-    switch (style) {
-        case 99:
-            for (uint32_t i = 0; i < n; ++i) leds[i] = i < count ? 1 : 0;
-            break;
-        case 100:
-            for (uint32_t i = 0; i < pairs; ++i) leds[i] = leds[n - 1 - i] = 1;
-            break;
-        case 101: LightBlocks(leds, percent, true, false); break;
-        case 102:
-            if (count > 0) leds[count - 1] = 1;
-            break;
-        case 103:
-            if (pairs > 0) leds[pairs - 1] = leds[n - pairs] = 1;
-            break;
-        case 104: LightBlocks(leds, percent, true, true); break;
-        case 106: {
-            // The first block shows the KERS share only, in floating point throughout (a
-            // maximum below 100 would otherwise divide by zero).
-            uint32_t block = FirstBlockEnd(n);
-            if (kersMaximum > 0) {
-                float share = std::floor(nf / 3.0f) / 100.0f * static_cast<float>(kersValue) /
-                              (static_cast<float>(kersMaximum) / 100.0f);
-                LightLeds(leds, 0, TruncCount(share, block));
-            }
-            LightBlocks(leds, percent, false, false);
-            break;
-        }
-        default: break;
-    }
+    DrawRevLedBar(RevLeds(*device), percent, style, kersValue, kersMaximum);  // other styles leave the LEDs
 }
 
 void FormatSliNumber(SliDevice* device, uint32_t divisor, uint32_t value, uint32_t digitCount, uint64_t position,

@@ -23,11 +23,6 @@ void SetCharacter(SpDevice& device, uint64_t position, uint8_t code) {
     if (position < SpCharacterCount) device.report[SpCharacterByte + position] = code;
 }
 
-// Blocks of three: 0 to 2, 3 to 5 and 6 to 8.
-void LightBlocks(std::span<uint8_t> leds, uint32_t percent, bool firstBlock, bool evenOnly) {
-    LightLedBlocks(leds, percent, 3, 6, firstBlock, evenOnly);
-}
-
 }  // namespace
 
 SpDevice* CreateSpDevice(const HidSlot& slot, uint32_t deviceIndex) {
@@ -78,35 +73,6 @@ void SetSpGearCode(SpDevice* device, uint64_t position, uint32_t gearCode) {
 
 void SetSpRevLeds(SpDevice* device, uint32_t percent, uint32_t style, uint32_t kersValue, uint32_t kersMaximum) {
     std::span<uint8_t> leds = RevLeds(*device);
-    const float p = static_cast<float>(percent);
-    const uint32_t count = CeilCount(p * 0.09f, SpRevLedCount);   // c
-    const uint32_t pairs = CeilCount(p * 0.055f, SpRevLedCount);  // c'
-    if (style == 105) return;
-    if (style != 99) std::memset(leds.data(), 0, leds.size());
-    switch (style) {
-        case 99:
-            for (uint32_t i = 0; i < SpRevLedCount; ++i) leds[i] = i < count ? 1 : 0;
-            break;
-        case 100:
-            for (uint32_t i = 0; i < pairs; ++i) leds[i] = leds[SpRevLedCount - 1 - i] = 1;
-            break;
-        case 101: LightBlocks(leds, percent, true, false); break;
-        case 102:
-            if (count > 0) leds[count - 1] = 1;
-            break;
-        case 103:
-            if (pairs > 0) leds[pairs - 1] = leds[SpRevLedCount - pairs] = 1;
-            break;
-        case 104: LightBlocks(leds, percent, true, true); break;
-        case 106:
-            // The first block shows the KERS share only; 3 / 100 and the maximum / 100 are
-            // taken in floating point (as integers they would be 0).
-            if (kersMaximum > 0) {
-                float share = 3.0f / 100.0f * static_cast<float>(kersValue) / (static_cast<float>(kersMaximum) / 100.0f);
-                LightLeds(leds, 0, TruncCount(share, 3));
-            }
-            LightBlocks(leds, percent, false, false);
-            break;
-        default: break;  // an unknown style leaves every LED off
-    }
+    if (!DrawRevLedBar(leds, percent, style, kersValue, kersMaximum))
+        std::memset(leds.data(), 0, leds.size());  // an unknown style leaves every LED off
 }
