@@ -63,6 +63,38 @@ TEST_F(EngineOnTheBus, EverySampleSendsToTheDevices) {
     }
 }
 
+// The whole road of one sample: engine, slot command builder, output functions and the SLI's
+// send. An SLI-PRO with its factory mapping shows the gear and the rev bar of the sample.
+TEST_F(EngineOnTheBus, ASampleShowsItsGearAndRevBarOnTheDevice) {
+    const SimHidId sli = devices[0];
+    auto lastSliReport = [&] {
+        std::vector<std::vector<uint8_t>> reports = SimHidWritesTo(sli);
+        return reports.empty() ? std::vector<uint8_t>{} : reports.back();
+    };
+    CurrentTelemetry.MaxRpm = 8000;
+    CurrentTelemetry.Rpm = 8000;
+    CurrentTelemetry.GearCode = 4;  // third gear
+    for (int k = 0; k < 2; ++k) {
+        AdvanceVirtualClock(20);
+        Update();
+    }
+    std::vector<uint8_t> report = lastSliReport();
+    ASSERT_EQ(report.size(), static_cast<size_t>(SliReportLength));
+    EXPECT_EQ(report[SliGearByte], 3);
+    for (int led = 0; led < 13; ++led) EXPECT_EQ(report[SliRevLedByte + led], 1) << "rev LED " << led;
+
+    CurrentTelemetry.Rpm = 0;
+    CurrentTelemetry.GearCode = 1;  // neutral
+    AdvanceVirtualClock(1000);      // past the gear display's hold
+    Update();
+    AdvanceVirtualClock(20);
+    Update();
+    report = lastSliReport();
+    ASSERT_EQ(report.size(), static_cast<size_t>(SliReportLength));
+    EXPECT_EQ(report[SliGearByte], 'n');
+    for (int led = 0; led < 13; ++led) EXPECT_EQ(report[SliRevLedByte + led], 0) << "rev LED " << led;
+}
+
 TEST_F(EngineOnTheBus, LiveIdleLiveSwitchesEveryDeviceOffOncePerChange) {
     Update();
     TakeWrites();
