@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #ifdef _WIN32
 #include <io.h>
@@ -240,7 +242,20 @@ bool XmlLoadFile(XmlDocument& document, const char* path, char* error, size_t er
 bool XmlSaveFile(XmlDocument& document, const char* path, char* error, size_t errorSize) {
     tinyxml2::XMLPrinter printer;  // the library's own file format, held in memory
     document.Print(&printer);
-    return XmlWriteFileSafely(path, printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1), error, errorSize);
+    const std::string_view printed(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+#ifdef _WIN32
+    // The library's own save writes in text mode, so settings files on Windows have always had
+    // CRLF line ends; keep them so.
+    std::string bytes;
+    bytes.reserve(printed.size() + printed.size() / 16);
+    for (const char c : printed) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+#else
+    const std::string_view bytes = printed;
+#endif
+    return XmlWriteFileSafely(path, bytes.data(), bytes.size(), error, errorSize);
 }
 
 XmlElement* XmlFirstChild(XmlDocument& document, const char* name) {

@@ -180,7 +180,13 @@ TEST_F(SafeSaveTest, ASaveReplacesTheFileAndLeavesNothingBeside) {
     WriteFileText("global.xml", "<old/>");
     char error[XmlErrorLength] = "";
     ASSERT_TRUE(XmlSaveFile(document, "global.xml", error, sizeof error)) << error;
-    EXPECT_EQ(ReadFileText("global.xml"), "<global>\n    <settings units=\"metric\"/>\n</global>\n")
+#ifdef _WIN32
+    const char* const lineEnd = "\r\n";  // as the library's own text-mode save wrote them
+#else
+    const char* const lineEnd = "\n";
+#endif
+    EXPECT_EQ(ReadFileText("global.xml"), std::string("<global>") + lineEnd + "    <settings units=\"metric\"/>" +
+                                              lineEnd + "</global>" + lineEnd)
         << "the library's own format";
     EXPECT_FALSE(std::filesystem::exists("global.xml.new"));
 }
