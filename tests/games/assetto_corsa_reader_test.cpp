@@ -111,15 +111,12 @@ TEST(AssettoCorsaReader, OnlyReplayAndLiveStatusAreLive) {
         for (const auto& row : rows) {
             AcFixturePages pages = FullAcPages(competizione);
             pages.Graphics.Put<int32_t>(4, row.Status);
-            TelemetryRecord record = PrefilledRecord();
-            record.DataValid = 7;
-            TelemetryRecord expected = record;
-            expected.DataValid = 0;
+            TelemetryRecord record = LivePrefilledRecord();
             TelemetryRecord r = Read(competizione, pages, record);
             if (row.Live)
                 EXPECT_EQ(r.DataValid, 1) << row.Status;
             else
-                EXPECT_TRUE(SameBytes(r, expected)) << row.Status;
+                EXPECT_TRUE(SameBytes(r, NotLive(record))) << row.Status;
         }
 }
 
@@ -239,10 +236,8 @@ TEST(AssettoCorsaReader, APageSmallerThanItsLayoutIsNotRead) {
         AcFixturePages pages = FullAcPages(row.Competizione);
         PacketBytes* page[] = {&pages.Physics, &pages.Static, &pages.Graphics};
         *page[row.Page] = page[row.Page]->Truncated(page[row.Page]->size() - 1);
-        TelemetryRecord record = PrefilledRecord();
-        record.DataValid = 1;
-        TelemetryRecord expected = record;
-        expected.DataValid = 0;
+        TelemetryRecord record = LivePrefilledRecord();
+        TelemetryRecord expected = NotLive(record);
         GameReadResult result = row.Competizione ? ReadAccTelemetry(pages.Pages(), record)
                                                  : ReadAssettoCorsaTelemetry(pages.Pages(), record);
         EXPECT_EQ(result, row.Result) << row.Page;

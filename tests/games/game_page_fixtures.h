@@ -15,6 +15,19 @@
 #include "games/raceroom_reader.h"
 #include "tests/games/packet_bytes.h"
 
+// A prefilled record (see PrefilledRecord) marked live, and what a reader that refuses its
+// input or finds it not live must leave of a record: the same bytes with DataValid 0.
+inline TelemetryRecord LivePrefilledRecord() {
+    TelemetryRecord record = PrefilledRecord();
+    record.DataValid = 1;
+    return record;
+}
+
+inline TelemetryRecord NotLive(TelemetryRecord record) {
+    record.DataValid = 0;
+    return record;
+}
+
 // RaceRoom: not paused, not in the menus; rpm is given as the game's tenth.
 inline PacketBytes LiveRaceRoomPage(float rpm) {
     return std::move(PacketBytes(RaceRoomPageSize).Put<float>(1340, rpm / 10.0f).Put<float>(1344, 900.0f));

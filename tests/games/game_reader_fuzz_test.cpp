@@ -28,9 +28,7 @@ void PutIfRoom(std::vector<uint8_t>& bytes, size_t offset, T value) {
 void CheckOutcome(GameReadResult result, const TelemetryRecord& before, const TelemetryRecord& after) {
     ASSERT_TRUE(result >= GameReadDone && result <= GameReadVersionMismatch);
     if (result != GameReadDone) {
-        TelemetryRecord expected = before;
-        expected.DataValid = 0;
-        ASSERT_TRUE(SameBytes(after, expected)) << result;
+        ASSERT_TRUE(SameBytes(after, NotLive(before))) << result;
     }
     ASSERT_TRUE(NamesTerminated(after));
 }

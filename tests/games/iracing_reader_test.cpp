@@ -180,11 +180,9 @@ TEST(IRacingReader, NotConnectedOffTrackOrColdOilIsNotLive) {
         IRacingFixture f = FullIRacing();
         f.Status = row.Status;
         f.Set<uint8_t>("IsOnTrack", row.OnTrack).Set("OilTemp", row.Oil);
-        TelemetryRecord record = PrefilledRecord();
-        record.DataValid = 1;
+        TelemetryRecord record = LivePrefilledRecord();
         TelemetryRecord r = Read(f, record);
-        TelemetryRecord expected = record;
-        expected.DataValid = 0;
+        TelemetryRecord expected = NotLive(record);
         expected.OilTemp = row.Oil;
         expected.WaterTemp = 85.0f;
         EXPECT_TRUE(SameBytes(r, expected)) << row.What;
@@ -366,10 +364,8 @@ TEST(IRacingReader, AHeaderThatPointsOutsideTheMappingIsNotRead) {
     for (const auto& row : rows) {
         PacketBytes mapping = FullIRacing().Build();
         mapping.Put<int32_t>(row.Offset, row.Value);
-        TelemetryRecord record = PrefilledRecord();
-        record.DataValid = 1;
-        TelemetryRecord expected = record;
-        expected.DataValid = 0;
+        TelemetryRecord record = LivePrefilledRecord();
+        TelemetryRecord expected = NotLive(record);
         EXPECT_EQ(ReadMapping(mapping, record), GameReadLayoutInvalid) << row.What;
         EXPECT_TRUE(SameBytes(record, expected)) << row.What;
     }

@@ -122,10 +122,8 @@ TEST(ProjectCarsReader, OnlyThePlayingStateIsLive) {
         for (uint32_t state : {0u, 1u, 3u, 4u, 0x102u}) {
             PacketBytes page = FullPage(l);
             page.Put<uint32_t>(8, state);
-            TelemetryRecord record = PrefilledRecord();
-            record.DataValid = 1;
-            TelemetryRecord expected = record;
-            expected.DataValid = 0;
+            TelemetryRecord record = LivePrefilledRecord();
+            TelemetryRecord expected = NotLive(record);
             EXPECT_TRUE(SameBytes(Read(l, page, record), expected)) << l.Name << " " << state;
         }
 }
@@ -134,10 +132,8 @@ TEST(ProjectCarsReader, AnotherLayoutVersionIsNeverDecoded) {
     for (uint32_t version : {4u, 6u, 9u}) {
         PacketBytes page = FullPage(Layouts[0]);
         page.Put<uint32_t>(0, version);
-        TelemetryRecord record = PrefilledRecord();
-        record.DataValid = 1;
-        TelemetryRecord expected = record;
-        expected.DataValid = 0;
+        TelemetryRecord record = LivePrefilledRecord();
+        TelemetryRecord expected = NotLive(record);
         EXPECT_EQ(ReadProjectCarsTelemetry(page.data(), page.size(), record), GameReadVersionMismatch);
         EXPECT_TRUE(SameBytes(record, expected)) << version;
     }
@@ -236,10 +232,8 @@ TEST(ProjectCarsReader, APageSmallerThanItsLayoutIsNotRead) {
     for (const Layout& l : Layouts) {
         PacketBytes page = FullPage(l);
         PacketBytes shortPage = page.Truncated(page.size() - 1);
-        TelemetryRecord record = PrefilledRecord();
-        record.DataValid = 1;
-        TelemetryRecord expected = record;
-        expected.DataValid = 0;
+        TelemetryRecord record = LivePrefilledRecord();
+        TelemetryRecord expected = NotLive(record);
         EXPECT_EQ(ReadPage(l, shortPage, record), GameReadMainPageTooSmall) << l.Name;
         EXPECT_TRUE(SameBytes(record, expected)) << l.Name;
     }

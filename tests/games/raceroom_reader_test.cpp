@@ -91,20 +91,16 @@ TEST(RaceRoomReader, PausedOrInTheMenusIsNotLiveAndChangesNothingElse) {
     for (size_t offset : {16u, 20u}) {
         PacketBytes page = FullRaceRoomPage();
         page.Put<int32_t>(offset, 1);
-        TelemetryRecord record = PrefilledRecord();
-        record.DataValid = 1;
-        TelemetryRecord expected = record;
-        expected.DataValid = 0;
+        TelemetryRecord record = LivePrefilledRecord();
+        TelemetryRecord expected = NotLive(record);
         EXPECT_TRUE(SameBytes(Read(page, record), expected)) << offset;
     }
 }
 
 TEST(RaceRoomReader, APageSmallerThanTheLayoutIsNotRead) {
     PacketBytes page = FullRaceRoomPage().Truncated(RaceRoomPageSize - 1);
-    TelemetryRecord record = PrefilledRecord();
-    record.DataValid = 1;
-    TelemetryRecord expected = record;
-    expected.DataValid = 0;
+    TelemetryRecord record = LivePrefilledRecord();
+    TelemetryRecord expected = NotLive(record);
     EXPECT_EQ(ReadRaceRoomTelemetry(page.data(), page.size(), record), GameReadMainPageTooSmall);
     EXPECT_TRUE(SameBytes(record, expected));
     EXPECT_EQ(ReadRaceRoomTelemetry(nullptr, 0, record), GameReadMainPageTooSmall);

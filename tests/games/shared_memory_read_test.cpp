@@ -143,10 +143,8 @@ TEST_F(SharedMemoryReadTest, PagesTheLayoutDoesNotFitAreWarnedAboutOncePerConnec
         for (int connection = 0; connection < 2; ++connection) {
             SharedMemorySource source = SourceOf(row.Name, row.Page, row.Ac);
             for (int round = 0; round < 3; ++round) {
-                TelemetryRecord record = PrefilledRecord();
-                record.DataValid = 1;
-                TelemetryRecord expected = record;
-                expected.DataValid = 0;
+                TelemetryRecord record = LivePrefilledRecord();
+                TelemetryRecord expected = NotLive(record);
                 ReadSharedMemoryBlock(row.Id, source, record);
                 EXPECT_TRUE(SameBytes(record, expected));
             }
