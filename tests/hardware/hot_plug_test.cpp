@@ -36,6 +36,30 @@ struct HeldElsewhere {
     }
 };
 
+// A telemetry reader thread that runs one update after another until it is stopped. The
+// engine's recorders are off: they are not made for another thread.
+struct UpdateStream {
+    std::atomic<bool> stop{false};
+    std::atomic<int> updates{0};
+    std::thread reader;
+    UpdateStream() {
+        SetEngineTextHook(nullptr);
+        SetDeviceCommandTrace(nullptr);
+        reader = std::thread([this] {
+            while (!stop) {
+                ProcessTelemetryUpdate();
+                ++updates;
+                std::this_thread::yield();
+            }
+        });
+    }
+    ~UpdateStream() { Stop(); }
+    void Stop() {
+        stop = true;
+        if (reader.joinable()) reader.join();
+    }
+};
+
 // Waits for the condition, at most 5 s.
 template <typename Condition>
 bool WaitUntil(Condition condition) {
@@ -143,16 +167,8 @@ TEST_F(HotPlugCheck, UnplugDuringAPendingWrite) {
 // reader thread goes on meanwhile, and only the re-enumeration, far shorter than the engine's
 // 5 s wait, holds it up. No sample is dropped.
 TEST_F(HotPlugCheck, CheckDuringAStreamOfUpdatesDropsNoSample) {
-    SetEngineTextHook(nullptr);
-    SetDeviceCommandTrace(nullptr);
-    std::atomic<bool> stop{false};
-    std::atomic<int> updates{0};
-    std::thread reader([&] {
-        while (!stop) {
-            ProcessTelemetryUpdate();
-            ++updates;
-        }
-    });
+    UpdateStream stream;
+    std::atomic<int>& updates = stream.updates;
     ASSERT_TRUE(WaitUntil([&] { return updates > 0; }));
     std::atomic<bool> updatesWentOn{false};
     SimHidSetEnumerationHook([&] {
@@ -167,8 +183,7 @@ TEST_F(HotPlugCheck, CheckDuringAStreamOfUpdatesDropsNoSample) {
     while (!RunHotPlugCheck()) std::this_thread::yield();
     const int afterCheck = updates;
     EXPECT_TRUE(WaitUntil([&] { return updates >= afterCheck + 5; }));
-    stop = true;
-    reader.join();
+    stream.Stop();
     EXPECT_TRUE(updatesWentOn) << "updates went on while the check compared";
     EXPECT_TRUE(DeviceSettingsList.empty()) << "the re-enumeration ran";
     EXPECT_FALSE(Logged("0: CRITICAL: Could not claim wConfMutex"));
@@ -205,18 +220,8 @@ TEST_F(HotPlugCheck, HardwareLockBusyReleasesTheSettingsLock) {
 // records (the sanitizers would see a freed one) and no lock is ever left held.
 TEST_F(HotPlugCheck, ChecksDuringUpdatesOnAnotherThread) {
     SimHidId second = SimHidAdd(Interface(0x1DD2, 0x0103, "SLI-2", "SLI-PRO"));
-    SetEngineTextHook(nullptr);
-    SetDeviceCommandTrace(nullptr);
-    std::atomic<bool> stop{false};
-    std::atomic<int> updates{0};
-    std::thread reader([&] {
-        while (!stop) {
-            ProcessTelemetryUpdate();
-            ++updates;
-            std::this_thread::yield();
-        }
-    });
-    while (updates == 0) std::this_thread::yield();
+    UpdateStream stream;
+    ASSERT_TRUE(WaitUntil([&] { return stream.updates > 0; }));
     int checks = 0;
     for (int k = 0; k < 40; ++k) {
         if (k % 2 == 0)
@@ -226,10 +231,8 @@ TEST_F(HotPlugCheck, ChecksDuringUpdatesOnAnotherThread) {
         while (!RunHotPlugCheck()) std::this_thread::yield();
         ++checks;
     }
-    stop = true;
-    reader.join();
+    stream.Stop();
     EXPECT_EQ(checks, 40);
-    EXPECT_GT(updates, 0);
     EXPECT_EQ(DeviceSettingsList.size(), 2u);
     EXPECT_TRUE(FreeForAnotherThread(wConfMutex));
     EXPECT_TRUE(FreeForAnotherThread(HardwareMutex));
