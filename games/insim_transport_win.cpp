@@ -66,8 +66,8 @@ int ReceiveMore() {
     case SocketReadable: break;
     }
     InSimStreamBuffer& buffer = InSimClient.Received;
-    int free = static_cast<int>(InSimBufferSize - buffer.Count);
-    int received = recv(tcp, reinterpret_cast<char*>(buffer.Bytes + buffer.Count), free, 0);
+    int room = static_cast<int>(InSimBufferSize - buffer.Count);  // never 0: a packet is at most 255 bytes
+    int received = recv(tcp, reinterpret_cast<char*>(buffer.Bytes + buffer.Count), room, 0);
     if (received == 0) return InSimClosedByGame;
     if (received < 0) return InSimSocketError;
     buffer.Count += static_cast<uint32_t>(received);
@@ -103,9 +103,7 @@ int InSimTcpOpen(const char* host, uint16_t port, const char (&password)[InSimPa
     InSimClient.StreamBroken = false;
     InSimClient.Socket = static_cast<uintptr_t>(tcp);
     InSimInitPacket init = BuildInSimInitPacket(password);
-    bool sent = SendPacket(init.data());
-    init.fill(0);  // the admin password is not left on the stack
-    if (!sent) {
+    if (!SendPacket(init.data())) {
         InSimClient.Socket = InSimNoSocket;
         CloseWithoutPacket(tcp);
         return -1;
