@@ -49,16 +49,25 @@ struct AcTitle {
 constexpr AcTitle AssettoCorsa{false, 1264, 1276, 1272};
 constexpr AcTitle Competizione{true, 1268, 1280, 1276};
 
+bool IsHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
 // A name field of the static page: UTF-16 within its own 33 units, ending at the first zero
-// unit. The games name cars and tracks by ASCII ids; any other unit becomes '?'.
+// unit. The games name cars and tracks by ASCII ids; any other character becomes one '?',
+// also one that takes a surrogate pair.
 template <size_t Offset>
 void CopyAcName(const StaticPage& page, char (&field)[TelemetryNameLength]) {
     static_assert(Offset + 2 * AcNameUnits <= AcStaticPageSize);
+    auto unitAt = [&](size_t i) {  // the field ends after its own units
+        return i < AcNameUnits ? BlockFieldAt<uint16_t>(page, Offset + 2 * i) : uint16_t{0};
+    };
     char text[AcNameBufferSize] = {};
+    size_t length = 0;
     for (size_t i = 0; i < AcNameUnits; ++i) {
-        uint16_t unit = BlockFieldAt<uint16_t>(page, Offset + 2 * i);
+        uint16_t unit = unitAt(i);
         if (unit == 0) break;
-        text[i] = unit < 0x80 ? static_cast<char>(unit) : '?';
+        if (IsHighSurrogate(unit) && IsLowSurrogate(unitAt(i + 1))) ++i;
+        text[length++] = unit < 0x80 ? static_cast<char>(unit) : '?';
     }
     CopyNameIntoField<AcNameBufferSize - 1>(field, reinterpret_cast<const uint8_t*>(text));
 }

@@ -13,7 +13,8 @@ struct SessionLine {
     size_t ValueLength;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// The text indents with spaces only; any other character, a tab too, begins a key or a value.
+bool IsBlank(char c) { return c == ' '; }
 
 SessionLine SplitLine(const char* line, size_t length) {
     SessionLine split{};

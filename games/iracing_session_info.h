@@ -3,8 +3,8 @@
 // by a selector in braces, which picks the list entry whose value is exactly that text:
 //     "DriverInfo:Drivers:CarIdx:{5}CarPath:"
 // The text is scanned line by line (a line ends at a line feed or a carriage return). Leading
-// blanks and '-' are a line's indentation; its key runs from the first other character to the
-// first colon, colon included; its value from after the colon and its blanks to the line's
+// spaces and '-' are a line's indentation; its key runs from the first other character to the
+// first colon, colon included; its value from after the colon and its spaces to the line's
 // end. A line whose key equals the next key of the path (over the line key's length) consumes
 // it, with its selector when its value equals the selector's text; its indentation is then the
 // least the following lines may have, and a line indented less ends the search.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/games/game_page_fixtures.h"
 #include "tests/games/packet_bytes.h"
@@ -221,6 +222,33 @@ TEST(AssettoCorsaReader, NamesAreConvertedWithinTheirOwnField) {
     for (int i = 33; i < 66; ++i) EXPECT_EQ(r.VehicleName[i], '\0') << i;
     EXPECT_EQ(r.VehicleName[66], 'z') << "the field beyond the name's buffer keeps its bytes";
     EXPECT_EQ(std::string(r.TrackName).substr(0, 4), "sp??") << "only ASCII is kept";
+}
+
+// One '?' for each character that is not ASCII, whether it takes one UTF-16 unit or a pair.
+TEST(AssettoCorsaReader, EachCharacterBeyondAsciiBecomesOneQuestionMark) {
+    const struct {
+        std::vector<uint16_t> Units;
+        const char* Name;
+    } rows[] = {
+        {{'m', 'o', 'n', 'z', 'a'}, "monza"},
+        {{'s', 'p', 0x00E4, 0x6F22}, "sp??"},
+        {{'a', 0xD83C, 0xDFCE, 'b'}, "a?b"},            // a surrogate pair is one character
+        {{0xD83C, 0xDFCE, 0xD83C, 0xDFCE}, "??"},
+        {{'a', 0xD83C, 'b'}, "a?b"},                     // a high surrogate alone
+        {{'a', 0xDFCE, 0xD83C, 'b'}, "a??b"},            // a low surrogate before a high one
+        {{0x007F, 0x0080}, "\x7f?"},
+    };
+    for (const auto& row : rows) {
+        AcFixturePages pages = FullAcPages(false);
+        pages.Static.PutText(134, "", 66);
+        for (size_t i = 0; i < row.Units.size(); ++i) pages.Static.Put<uint16_t>(134 + 2 * i, row.Units[i]);
+        EXPECT_STREQ(Read(false, pages).TrackName, row.Name) << row.Name;
+    }
+    // A pair that the field's last unit begins is cut with the field: its high half stays alone.
+    AcFixturePages pages = FullAcPages(false);
+    for (size_t i = 0; i < 32; ++i) pages.Static.Put<uint16_t>(134 + 2 * i, 'x');
+    pages.Static.Put<uint16_t>(134 + 2 * 32, 0xD83C).Put<uint16_t>(134 + 2 * 33, 0xDFCE);
+    EXPECT_EQ(std::string(Read(false, pages).TrackName), std::string(32, 'x') + "?");
 }
 
 TEST(AssettoCorsaReader, APageSmallerThanItsLayoutIsNotRead) {

@@ -101,6 +101,30 @@ TEST(SessionInfoYaml, PathsSelectorsAndIndentation) {
     }
 }
 
+// Blanks are spaces: a tab neither indents a line nor is skipped before a value.
+TEST(SessionInfoYaml, OnlySpacesAreBlanks) {
+    const struct {
+        const char* Text;
+        const char* Path;
+        const char* Value;  // null: not found
+    } rows[] = {
+        {"A:\n B:  1\n", "A:B:", "1"},
+        {"A:\n\tB: 1\n", "A:B:", nullptr},          // the tab belongs to the key
+        {"A:\n\tB: 1\n", "A:\tB:", "1"},
+        {"A:\n B:\t1\n", "A:B:", "\t1"},           // and to the value
+        {"A:\n - B:\t1\n   C: 2\n", "A:B:{1}C:", nullptr},
+        {"A:\n - B: 1\n   C: 2\n", "A:B:{1}C:", "2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Path);
+        std::optional<std::string> value = Find(row.Text, row.Path);
+        if (row.Value)
+            EXPECT_EQ(value, std::optional<std::string>(row.Value));
+        else
+            EXPECT_EQ(value, std::nullopt);
+    }
+}
+
 TEST(SessionInfoYaml, NoArgumentNoTextAndNoTerminatorGiveNothing) {
     const char* value = nullptr;
     size_t length = 0;
