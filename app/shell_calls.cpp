@@ -17,6 +17,8 @@ namespace {
 
 [[noreturn]] void ExitWithAtExitFunctions(int code) { std::exit(code); }
 
+const ShellCalls* activeCalls = &ProgramShellCalls;
+
 }  // namespace
 
 #ifdef _WIN32
@@ -29,12 +31,6 @@ const ShellCalls ProgramShellCalls{EnumerateDevices, RunHotPlugCheck, CloseAllDe
                                    PlayStartupAnimation, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    ExitWithAtExitFunctions};
 #endif
-
-namespace {
-
-const ShellCalls* activeCalls = &ProgramShellCalls;
-
-}  // namespace
 
 const ShellCalls& Shell() { return *activeCalls; }
 

@@ -28,4 +28,7 @@ if(VX_TREE STREQUAL win32)
   foreach(name IN LISTS window_tests ITEMS program)
     set_tests_properties(app.${name} PROPERTIES RESOURCE_LOCK vornelux_main_window)
   endforeach()
+  # The instance count is tried on copies of the stand-in game.
+  set_property(TEST app.shell_start APPEND PROPERTY ENVIRONMENT "VORNELUX_STAND_IN_GAME=Z:$<TARGET_FILE:stand_in_game>")
+  add_dependencies(test_app_shell_start stand_in_game)
 endif()

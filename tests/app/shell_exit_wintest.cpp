@@ -15,6 +15,7 @@
 #include "tests/app/shell_fixture.h"
 #include "tests/games/packet_bytes.h"
 #include "tests/games/udp_loopback.h"
+#include "tests/hardware/hardware_fixture.h"
 
 namespace {
 
@@ -80,14 +81,8 @@ struct ShellExitWhileStreaming : ShellTest {
         realConnection.StopGameConnection = StopGameConnection;
         calls = &realConnection;
         ShellTest::SetUp();
-        SimHidInterface device;
-        device.path = "\\\\?\\hid#vid_1dd2&pid_0103#7&2&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-        device.vendorId = 0x1DD2;
-        device.productId = SliProProductId;
-        device.release = 0x0100;
+        SimHidInterface device = Interface(0x1DD2, SliProProductId, "SLI-1", "SLI-PRO");
         device.outputReportLength = SliReportLength;
-        device.serial = "SLI-1";
-        device.product = "SLI-PRO";
         sli = SimHidAdd(device);
     }
     void TearDown() override {

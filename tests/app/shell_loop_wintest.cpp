@@ -13,6 +13,7 @@
 #include "hardware/hot_plug.h"
 #include "settings/device_settings.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/hardware/hardware_fixture.h"
 
 namespace {
 
@@ -102,25 +103,6 @@ TEST_F(ShellLoop, FlashTicksToggleTheirPhase) {
     EXPECT_EQ(ShiftLightBlink, 1);
 }
 
-// A thread that holds a mutex until it is let go.
-struct HeldElsewhere {
-    std::atomic<bool> taken{false}, release{false};
-    std::thread holder;
-    explicit HeldElsewhere(MutexHandle mutex)
-        : holder([this, mutex] {
-              taken = AcquireMutex(mutex, MutexWaitMs);
-              while (!release) Sleep(1);
-              if (taken) ReleaseMutexHandle(mutex);
-          }) {
-        while (!taken) Sleep(1);
-    }
-    void Release() {
-        release = true;
-        if (holder.joinable()) holder.join();
-    }
-    ~HeldElsewhere() { Release(); }
-};
-
 std::vector<std::string> HardwareMenuEntries() {
     std::vector<std::string> entries;
     HMENU menu = HardwareMenu();
@@ -146,27 +128,27 @@ struct ShellHotPlug : ShellLoop {
 TEST_F(ShellHotPlug, ACheckThatFindsTheHardwareLockTakenWaitsForTheNextTick) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(HardwareMenuEntries().empty());
-    SimHidInterface sli;
-    sli.path = "\\\\?\\hid#vid_1dd2&pid_0103#7&1&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}";
-    sli.vendorId = 0x1DD2;
-    sli.productId = 0x0103;
-    sli.release = 0x0100;
-    sli.outputReportLength = 54;
-    sli.serial = "SLI-1";
-    sli.product = "SLI-PRO";
-    SimHidAdd(sli);
+    SimHidAdd(Interface(0x1DD2, 0x0103, "SLI-1", "SLI-PRO"));
 
     ClearJournal();
     EXPECT_EQ(SendMessageA(MainWindow, WM_DEVICECHANGE, DeviceArrivalEvent, 0), TRUE);
     EXPECT_EQ(Journal(), (Entries{"timer 6 0", "timer 2 500"}));
 
-    {
-        HeldElsewhere update(HardwareMutex);
-        ClearJournal();
-        Tick(TimerHotPlug);
-        EXPECT_EQ(Journal(), Entries{}) << "timer 2 keeps running, polling stays off";
-        EXPECT_TRUE(HardwareMenuEntries().empty());
-    }
+    // An update on another thread holds the hardware lock through the first tick.
+    std::atomic<int> update{0};
+    std::thread holder([&] {
+        AcquireMutex(HardwareMutex, MutexWaitMs);
+        update = 1;
+        while (update != 2) Sleep(1);
+        ReleaseMutexHandle(HardwareMutex);
+    });
+    while (update != 1) Sleep(1);
+    ClearJournal();
+    Tick(TimerHotPlug);
+    EXPECT_EQ(Journal(), Entries{}) << "timer 2 keeps running, polling stays off";
+    EXPECT_TRUE(HardwareMenuEntries().empty());
+    update = 2;
+    holder.join();
 
     ClearJournal();
     Tick(TimerHotPlug);

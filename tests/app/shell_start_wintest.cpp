@@ -10,6 +10,7 @@
 #include "app/resource_ids.h"
 #include "settings/global_config.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/stand_in_game.h"
 #include "tests/support/window_screenshot.h"
 
 namespace {
@@ -67,6 +68,28 @@ TEST_F(ShellStart, MissingDefaultProfileFallsBackToTheFactoryProfileAndSavesIt) 
     EXPECT_EQ(OutSimPort, 30500);
     EXPECT_EQ(InSimEnabled, 0);
     ASSERT_NE(ProfileCarsElement, nullptr);
+}
+
+// Takes the factory profile from beside the test program for one test.
+struct FactoryProfileAway {
+    std::filesystem::path path;
+    FactoryProfileAway() {
+        char folder[ProgramPathLength];
+        GetProgramFolder(folder);
+        path = std::filesystem::path(folder) / "settings.default";
+        std::filesystem::rename(path, path.string() + ".away");
+    }
+    ~FactoryProfileAway() { std::filesystem::rename(path.string() + ".away", path); }
+};
+
+TEST_F(ShellStart, WithoutAFactoryProfileNoDefaultProfileIsWritten) {
+    FactoryProfileAway away;
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(std::filesystem::exists("default.xml")) << "nothing that came from no file is saved";
+    std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "0: Profile for game does not exist, keeping current settings."), 2);
+    EXPECT_TRUE(Logged("1: XML file read failed, reverting to defaults."));
+    EXPECT_TRUE(IsWindowVisible(MainWindow)) << "the program runs on with the settings it has";
 }
 
 TEST_F(ShellStart, AnExistingDefaultProfileIsLoadedAndLeftAlone) {
@@ -172,6 +195,16 @@ TEST_F(ShellStart, StatusTextsAndUnknownMessages) {
     EXPECT_EQ(ControlText(MainWindow, IdcStatus), "Running");
     EXPECT_EQ(SendMessageA(MainWindow, MsgSetItemText, 4242, reinterpret_cast<LPARAM>("x")), FALSE)
         << "no such control";
+}
+
+TEST(InstanceCount, TakesTheWholeExecutableName) {
+    ScopedTempDir folder;
+    uint32_t before = CountRunningInstances();
+    StandInGame similar, program;
+    ASSERT_TRUE(similar.Start(folder.path / "vornextra.exe"));
+    EXPECT_EQ(CountRunningInstances(), before) << "a name that only begins like the program's";
+    ASSERT_TRUE(program.Start(folder.path / "VorNelux.exe"));
+    EXPECT_EQ(CountRunningInstances(), before + 1) << "the program's name in any case";
 }
 
 TEST_F(ShellStart, ScreenshotOfTheMainWindow) {

@@ -3,6 +3,8 @@
 // own.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "app/resource_ids.h"
 #include "tests/app/shell_fixture.h"
 
@@ -161,6 +163,38 @@ TEST_F(ShellTray, TheStartWithWindowsEntry) {
     OpenLog(9);
     SetStartWithWindows(false);  // no entry to delete
     EXPECT_EQ(LoggedSinceOpen(), (std::vector<std::string>{"3: Registry: Can't delete entry for Startup"}));
+}
+
+// Answers the start-with-Windows question from another thread, as the user would.
+std::thread AnswerTheQuestion(int answer) {
+    return std::thread([answer] {
+        DWORD started = GetTickCount();
+        HWND box = nullptr;
+        while (!(box = FindWindowA("#32770", "Vornelux on startup")) && GetTickCount() - started < 10000) Sleep(5);
+        if (box) PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(answer), 0);
+    });
+}
+
+TEST_F(ShellTray, TheFileMenuAsksAndSetsTheEntry) {
+    CreateKey(runKey);
+    ASSERT_TRUE(Start());
+    constexpr WPARAM StartWithWindowsPosition = 3;
+    auto pick = [&](int answer) {
+        std::thread user = AnswerTheQuestion(answer);
+        SendMessageA(MainWindow, WM_MENUCOMMAND, StartWithWindowsPosition,
+                     reinterpret_cast<LPARAM>(GetSubMenu(GetMenu(MainWindow), 0)));
+        user.join();
+    };
+    auto entry = [&] {
+        char stored[MAX_PATH + 16] = "";
+        DWORD size = sizeof stored;
+        return RegGetValueA(HKEY_CURRENT_USER, runKey.c_str(), "Vornelux", RRF_RT_REG_SZ, nullptr, stored, &size) ==
+               ERROR_SUCCESS;
+    };
+    pick(IDYES);
+    EXPECT_TRUE(entry());
+    pick(IDNO);
+    EXPECT_FALSE(entry());
 }
 
 TEST_F(ShellTray, WithoutTheRunKeyNothingIsWritten) {
