@@ -23,10 +23,11 @@ constexpr uint8_t DotBit = 0x80;
 bool TakesAnyRange(uint16_t productId) { return productId == CslEliteBases[0] || productId == CslEliteBases[1]; }
 
 // Two empty packets, then the range; written whatever the device's output switch says, so that
-// the wheel turns as far as the car's steering does.
+// the wheel turns as far as the car's steering does. Each starts with the device's report id,
+// as every packet to it must: a base with numbered reports refuses one that starts with 0.
 void WriteSteeringRange(FanatecDevice& device, uint32_t range) {
-    const uint8_t empty[FanatecReportLength] = {};
-    const uint8_t angle[FanatecReportLength] = {0x00, 0xF8, 0x81, static_cast<uint8_t>(range),
+    const uint8_t empty[FanatecReportLength] = {device.header[0]};
+    const uint8_t angle[FanatecReportLength] = {device.header[0], 0xF8, 0x81, static_cast<uint8_t>(range),
                                                 static_cast<uint8_t>(range >> 8), 0, 0, 0};
     for (const uint8_t* packet : {empty, empty, angle})
         if (HidWrite(device.device, packet, FanatecReportLength) < 0) LogLine(1, "Error sending Fanatec WheelAngle");

@@ -81,9 +81,7 @@ struct ShellExitWhileStreaming : ShellTest {
         realConnection.StopGameConnection = StopGameConnection;
         calls = &realConnection;
         ShellTest::SetUp();
-        SimHidInterface device = Interface(0x1DD2, SliProProductId, "SLI-1", "SLI-PRO");
-        device.outputReportLength = SliReportLength;
-        sli = SimHidAdd(device);
+        sli = SimHidAdd(Interface(0x1DD2, SliProProductId, "SLI-1", "SLI-PRO"));
     }
     void TearDown() override {
         StopGameConnection();

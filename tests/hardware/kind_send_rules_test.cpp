@@ -116,6 +116,22 @@ TEST_P(SendRules, FailedWriteIsLoggedAndNotRetriedWhileUnchanged) {
     EXPECT_TRUE(Logged(kind.offFailure));
 }
 
+// An interface whose output reports are shorter than the kind's (another firmware) takes none
+// of them, as the class driver refuses a report of the wrong length: each failure is logged
+// and nothing reaches the device.
+TEST_P(SendRules, ReportsLongerThanTheDeviceTakesAreRefused) {
+    Reset();
+    id = Add(kind.vendorId, kind.productId, kind.release, static_cast<uint16_t>(kind.outputLength - 1));
+    Enumerate();
+    ASSERT_EQ(DeviceCount, 1u);
+    Change(1);
+    EXPECT_FALSE(kind.send());
+    EXPECT_TRUE(Logged(kind.sendFailure));
+    EXPECT_TRUE(kind.shutOff(true));
+    EXPECT_TRUE(Logged(kind.offFailure));
+    EXPECT_EQ(WriteCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, SendRules, ::testing::Range<size_t>(0, AllKinds().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              std::string name = AllKinds()[info.param].name;
