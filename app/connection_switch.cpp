@@ -5,9 +5,10 @@
 
 #include "app/main_timers.h"
 #include "app/main_window.h"
+#include "app/shell_calls.h"
 #include "games/connection_ui.h"
 #include "games/game_connection.h"
-#include "games/game_detection.h"
+#include "hardware/command_trace.h"
 #include "hardware/device_command.h"
 #include "hardware/telemetry_engine.h"
 #include "settings/car_profiles.h"
@@ -76,7 +77,7 @@ void RearmFlashTimers() {
 }
 
 void SwitchGameConnection() {
-    GameRecord* game = DetectRunningGame();
+    GameRecord* game = Shell().DetectRunningGame();
     if (!game) return;
     if (game == ActiveGame) {
         ShowIdleOnce();
@@ -88,7 +89,7 @@ void SwitchGameConnection() {
     // The old game's reader must have ended before the new game's profile replaces the
     // settings it reads.
     if (realGame && !IsDefaultRecord(ActiveGame)) {
-        StopGameConnection();
+        Shell().StopGameConnection();
         ActiveGame = GameTable[0];
     }
     if (realGame) {
@@ -97,7 +98,7 @@ void SwitchGameConnection() {
     }
     TelemetryThreadRun = 1;
     GameRunning = 0;
-    if (!StartGameConnection(game)) {
+    if (!Shell().StartGameConnection(game)) {
         LogInSimWaiting = 0;
         IdleShown = 0;
         return;
@@ -114,6 +115,6 @@ void SwitchGameConnection() {
 }
 
 void GamePollTick() {
-    SendDeviceCommand(MakeDeviceCommand(DevCmdCheckRims, 0));
+    SendTracedCommand(MakeDeviceCommand(DevCmdCheckRims, 0));
     SwitchGameConnection();
 }

@@ -34,14 +34,35 @@ else()
 endif()
 
 if(VX_TREE STREQUAL win32)
+  # The resources: dialogs, menu, manifest, and the images that make_images.py draws into the
+  # build tree at build time.
+  enable_language(RC)
+  set(VX_IMAGES_DIR ${PROJECT_BINARY_DIR}/resources)
+  set(vx_images ${VX_IMAGES_DIR}/logo.png ${VX_IMAGES_DIR}/vornelux.ico)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(OUTPUT ${vx_images}
+                     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/resources/make_images.py ${VX_IMAGES_DIR}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/resources/make_images.py
+                     COMMENT "Drawing the program's images")
+  add_custom_target(vornelux_images DEPENDS ${vx_images})
+  add_library(vornelux_resources OBJECT ${PROJECT_SOURCE_DIR}/resources/vornelux.rc)
+  target_include_directories(vornelux_resources PRIVATE ${PROJECT_SOURCE_DIR}/resources ${VX_IMAGES_DIR})
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/resources/vornelux.rc PROPERTIES
+                              OBJECT_DEPENDS "${vx_images};${PROJECT_SOURCE_DIR}/resources/vornelux.manifest")
+  add_dependencies(vornelux_resources vornelux_images)
+  # The factory profile lies beside the program.
+  set(VX_FACTORY_PROFILE ${PROJECT_SOURCE_DIR}/resources/settings.default)
+
   set(program_sources)
   foreach(source IN LISTS VX_PROGRAM_ONLY_SOURCES)
     if(EXISTS ${source})
       list(APPEND program_sources ${source})
     endif()
   endforeach()
-  add_executable(Vornelux WIN32 ${program_sources})
+  add_executable(Vornelux WIN32 ${program_sources} $<TARGET_OBJECTS:vornelux_resources>)
   target_link_libraries(Vornelux PRIVATE vornelux_platform)
+  add_custom_command(TARGET Vornelux POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VX_FACTORY_PROFILE} $<TARGET_FILE_DIR:Vornelux>)
   target_link_options(Vornelux PRIVATE -static)
   set_target_properties(Vornelux PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 endif()

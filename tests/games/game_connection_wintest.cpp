@@ -17,45 +17,11 @@
 #include "games/outgauge_receiver.h"
 #include "tests/games/connection_fixture.h"
 #include "tests/games/udp_loopback.h"
+#include "tests/support/stand_in_game.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The stand-in game process, started from a copy under a game's executable name.
-struct StandInGame {
-    PROCESS_INFORMATION process{};
-
-    StandInGame() = default;
-    StandInGame(const StandInGame&) = delete;
-    StandInGame& operator=(const StandInGame&) = delete;
-    ~StandInGame() { Stop(); }
-
-    bool Start(const fs::path& exe) {
-        const char* standIn = std::getenv("VORNELUX_STAND_IN_GAME");
-        if (!standIn) {
-            ADD_FAILURE() << "VORNELUX_STAND_IN_GAME is not set";
-            return false;
-        }
-        std::error_code error;
-        fs::create_directories(exe.parent_path(), error);
-        if (!CopyFileA(standIn, exe.string().c_str(), FALSE)) return false;
-        std::string command = "\"" + exe.string() + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        return CreateProcessA(exe.string().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &process) != FALSE;
-    }
-
-    void Stop() {
-        if (!process.hProcess) return;
-        TerminateProcess(process.hProcess, 0);
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-        process = PROCESS_INFORMATION{};
-    }
-};
 
 size_t TableIndex(uint32_t id) {
     for (size_t i = 0; i < GameTable.size(); ++i)

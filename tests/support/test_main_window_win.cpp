@@ -63,7 +63,7 @@ void AddControl(const char* windowClass, DWORD style, uint32_t id) {
 void OpenTestMainWindow() {
     RegisterClassOnce("VorneluxTestMain", MainWindowProc);
     messages.clear();
-    MainWindow = CreateWindowExA(0, "VorneluxTestMain", "Vornelux", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+    MainWindow = CreateWindowExA(0, "VorneluxTestMain", "Vornelux test window", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
                                  MenuBar(), GetModuleHandleA(nullptr), nullptr);
     for (uint32_t id : {IdcWheel, IdcPedals, IdcDisplay}) AddControl("STATIC", 0, id);
     AddControl("BUTTON", BS_AUTOCHECKBOX, TestCheckBoxId);
