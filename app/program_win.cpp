@@ -7,10 +7,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/debug_view_win.h"
 #include "app/log.h"
+#include "games/insim_client.h"
+#include "hardware/hid_wheel_device.h"
 #include "app/main_dialog_win.h"
 #include "app/main_window_win.h"
 #include "app/registry_win.h"
@@ -79,6 +82,13 @@ void CreateProgramMutexes() {
     if (!HardwareMutex) LogCritical("CRITICAL: Failed to create hardware mutex.");
 }
 
+void PrepareAtExitWork() {
+    InitInSimClient();
+    // Run in the reverse order: the InSim mutex is closed first, then the wheels let go.
+    std::atexit(DestroyHidWheelRegistry);
+    std::atexit(CloseInSimMutexAtExit);
+}
+
 bool StartMainWindow() {
     LoadGlobalConfig();
     int32_t debugLevel = GetGlobalSettingInt("debug");
@@ -121,6 +131,7 @@ int RunProgram(HINSTANCE instance) {
     }
     OpenLog(4);
     CreateProgramMutexes();
+    PrepareAtExitWork();
     if (!StartMainWindow()) return 0;
     return RunMessageLoop();
 }

@@ -22,6 +22,9 @@ int RunProgram(HINSTANCE instance);
 bool EnterUserDataFolder();
 // "WCONFMUTEX" and "VORNHARDWAREMUTEX"; a failure is logged and the run goes on.
 void CreateProgramMutexes();
+// Once at start: the InSim client's mutex and state, and what the end of the process releases
+// (the InSim mutex, the SDK wheels).
+void PrepareAtExitWork();
 // From the global settings to a shown (or hidden) main window: loads global.xml, applies the
 // "debug" level and the UDP proxy settings, creates the main dialog and the optional debug
 // view. False (logged "Form not created") when the main dialog could not be created.

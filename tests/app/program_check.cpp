@@ -120,6 +120,12 @@ TEST(Program, StartsWithItsWindowAndEndsWhenItIsClosed) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_NE(GetFileAttributesA(UserFolder().c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    // The program's named locks exist for its whole run, the InSim send lock among them.
+    for (const char* name : {"WCONFMUTEX", "VORNHARDWAREMUTEX", "ISMUTEX"}) {
+        HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name);
+        EXPECT_NE(mutex, nullptr) << name;
+        if (mutex) CloseHandle(mutex);
+    }
     Close(program, window);
     std::vector<std::string> lines = LogLines();
     ASSERT_FALSE(lines.empty());
