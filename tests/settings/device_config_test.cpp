@@ -241,7 +241,9 @@ TEST_F(DeviceConfigTest, DamagedElementsAreSkippedAndDoNotPileUp) {
         OpenLog(9);
         LoadGlobal(Global(std::string(c.damaged) + good));
         DeviceSettings* record = Register(258, "GOOD");
-        EXPECT_TRUE(Logged("0: Failed reading main device data"));
+        EXPECT_EQ(LoggedSinceOpen(), (std::vector<std::string>{"0: Failed reading main device data",
+                                                               "3: Found device match in config from serial: GOOD"}))
+            << "the damaged element's one line";
         EXPECT_EQ(record->brightness, 60) << "the element behind the damaged one still loads";
         EXPECT_EQ(record->ledlight[1], 4u);
         record->brightness = 61;
