@@ -56,7 +56,6 @@ bool ReadStoredDevice(const XmlElement* element, StoredDevice& out) {
     XmlReadFieldText(section, element, "serial", out.serial, sizeof out.serial, XmlRequired);
     if (!section.failed) return true;
     LogCritical("Failed reading main device data");
-    LogText(1, section.error);
     return false;
 }
 

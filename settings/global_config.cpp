@@ -103,11 +103,9 @@ void SetGlobalSetting(const char* key, const char* value) {
 }
 
 bool SaveGlobalConfig() {
-    char error[XmlErrorLength] = "";
     // Without a loaded document a save would replace the file with an empty one.
-    if (!WriteDevicesConfig() || !XmlSaveFile(GlobalConfig, GlobalConfigFileName, error, sizeof error)) {
+    if (!WriteDevicesConfig() || !XmlSaveFile(GlobalConfig, GlobalConfigFileName, nullptr, 0)) {
         LogCritical("Unable to write to global config.");
-        if (error[0]) LogText(1, error);
         return false;
     }
     return true;

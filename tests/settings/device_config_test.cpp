@@ -241,7 +241,9 @@ TEST_F(DeviceConfigTest, DamagedElementsAreSkippedAndDoNotPileUp) {
         OpenLog(9);
         LoadGlobal(Global(std::string(c.damaged) + good));
         DeviceSettings* record = Register(258, "GOOD");
-        EXPECT_TRUE(Logged("0: Failed reading main device data"));
+        EXPECT_EQ(LoggedSinceOpen(), (std::vector<std::string>{"0: Failed reading main device data",
+                                                               "3: Found device match in config from serial: GOOD"}))
+            << "the damaged element's one line";
         EXPECT_EQ(record->brightness, 60) << "the element behind the damaged one still loads";
         EXPECT_EQ(record->ledlight[1], 4u);
         record->brightness = 61;
@@ -522,10 +524,25 @@ TEST_F(DeviceConfigTest, ARecordWithoutPagesOrLedsKeepsItsSettings) {
     record->outputOff = 1;
     record->revledtype = 6;
     auto copy = std::make_unique<DeviceSettings>(*record);
+    // The children of the stored element, as name[index]=value.
+    auto children = [] {
+        std::vector<std::string> names;
+        for (XmlElement* c = XmlFirstChild(XmlFirstChild(DevicesElement)); c; c = XmlNextSibling(c))
+            names.push_back(std::string(XmlName(c)) + "[" + XmlAttributeText(c, "index") + "]=" + XmlAttributeText(c, "value"));
+        return names;
+    };
     SaveAndReload();
+    EXPECT_EQ(children(), std::vector<std::string>{"ledlight[0]=0"}) << "one LED element of mask 0";
     DeviceSettings* loaded = Register(777, "BARE-1");
     EXPECT_TRUE(Logged("3: Found device match in config from serial: BARE-1"));
+    EXPECT_FALSE(LogMentions("Skipping")) << "the reader passes over it without a word";
     ExpectSameStoredSettings(*loaded, *copy);
+
+    SaveAndReload();
+    EXPECT_EQ(children(), std::vector<std::string>{"ledlight[0]=0"}) << "a second save writes it once";
+    Register(777, "BARE-1")->ledlight2[0] = 0x20;
+    ASSERT_TRUE(SaveGlobalConfig());
+    EXPECT_EQ(children(), std::vector<std::string>{"ledlight2[0]=32"}) << "only while nothing else is stored";
 }
 
 TEST_F(DeviceConfigTest, MatchedElementWithoutChildrenCountsAsNotFound) {

@@ -152,7 +152,7 @@ TEST_F(GlobalConfigTest, SaveWritesTheDocumentAndReportsFailures) {
     ResetLogForTests();
     OpenLog(9);
     EXPECT_FALSE(SaveGlobalConfig());
-    EXPECT_TRUE(Logged("0: Unable to write to global config."));
+    EXPECT_EQ(LoggedSinceOpen(), std::vector<std::string>{"0: Unable to write to global config."});
     EXPECT_STREQ(XmlAttributeText(SettingsElement, "units"), "imperial") << "the document in memory stays";
     EXPECT_FALSE(std::filesystem::exists("global.xml.new"));
 }
@@ -192,7 +192,9 @@ TEST_F(GlobalConfigTest, NoFailedSaveChangesTheStoredFile) {
             EXPECT_FALSE(SaveGlobalConfig());
         }
         EXPECT_EQ(ReadFileText(GlobalConfigFileName), stored) << "byte for byte";
-        EXPECT_TRUE(Logged("0: Unable to write to global config."));
+        EXPECT_EQ(LoggedSinceOpen(), (std::vector<std::string>{"6: Found by serial: SLIPRO-1",
+                                                               "0: Unable to write to global config."}))
+            << "the one failure line, whichever step failed";
         EXPECT_FALSE(std::filesystem::exists("global.xml.new"));
     }
     ASSERT_TRUE(SaveGlobalConfig()) << "the next save that can, writes";
