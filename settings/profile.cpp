@@ -208,7 +208,7 @@ void ReadShiftLights(XmlElement* element) {
     if (ValidFrequency(frequency)) {
         ShiftLightsFrequency = frequency;
     } else {
-        LogLine(0, "Shiftlights frequency too high, low or not a product of 50: %ums defaulting to 150ms", frequency);
+        LogLine(0, "Shiftlights frequency too high, low or not a product of 50: %ims defaulting to 150ms", static_cast<int>(frequency));
         ShiftLightsFrequency = 150;
     }
     RpmPercent = rpmPercent == 0 || rpmPercent > 100 ? DefaultRpmPercent : rpmPercent;
@@ -225,7 +225,7 @@ void ReadPitLights(XmlElement* element) {
     if (ValidFrequency(frequency)) {
         PitLightsFrequency = frequency;
     } else {
-        LogLine(0, "Pitlights frequency too high, low or not a product of 50: %ums defaulting to 200ms", frequency);
+        LogLine(0, "Pitlights frequency too high, low or not a product of 50: %ims defaulting to 200ms", static_cast<int>(frequency));
         PitLightsFrequency = 200;
     }
 }
@@ -242,13 +242,13 @@ void ReadFuelEmpty(XmlElement* element) {
     if (ValidFrequency(frequency)) {
         FuelEmptyFrequency = frequency;
     } else {
-        LogLine(0, "Fuel dots frequency too high, low or not a product of 50: %ums defaulting to 250ms", frequency);
+        LogLine(0, "Fuel dots frequency too high, low or not a product of 50: %ims defaulting to 250ms", static_cast<int>(frequency));
         FuelEmptyFrequency = 250;
     }
     if (percentage <= 100) {
         FuelEmptyPercentage = percentage;
     } else {
-        LogLine(0, "Fuelempty percentage too high or low: %u%% defaulting to default 5%%", percentage);
+        LogLine(0, "Fuelempty percentage too high or low: %i%% defaulting to default 5%%", static_cast<int>(percentage));
         FuelEmptyPercentage = 5;
     }
 }
