@@ -187,6 +187,11 @@ bool ClosesWithin(HidDevice*& device, DWORD milliseconds, Unblock unblock) {
     return inTime;
 }
 
+// A close that cancels what is under way returns well before its bounded wait would give up on
+// I/O that goes on; one that only waits it out (a cancel that reaches the calling thread's I/O
+// alone) takes the whole bound and leaves the device allocated.
+constexpr DWORD CancelledWithinMs = HidCloseWaitMs / 2;
+
 // A read that another thread left pending (a thread that lives on: the end of a thread
 // cancels its own I/O) is cancelled by the close all the same.
 TEST_F(PipeDevice, CloseEndsAReadThatAnotherThreadStarted) {
@@ -198,7 +203,7 @@ TEST_F(PipeDevice, CloseEndsAReadThatAnotherThreadStarted) {
         while (!done) Sleep(1);
     });
     while (!started) Sleep(1);
-    EXPECT_TRUE(ClosesWithin(device, 3 * HidCloseWaitMs, [&] { DeviceSends(Pattern(InputLength, 1)); }))
+    EXPECT_TRUE(ClosesWithin(device, CancelledWithinMs, [&] { DeviceSends(Pattern(InputLength, 1)); }))
         << "the close waited for a read it had not cancelled";
     done = true;
     reader.join();
@@ -213,7 +218,7 @@ TEST_F(PipeDevice, CloseEndsAWriteThatAnotherThreadWaitsIn) {
     DWORD waiting = 0;
     while (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0) Sleep(1);
     Sleep(50);  // well inside its wait
-    EXPECT_TRUE(ClosesWithin(device, 3 * HidCloseWaitMs, [&] {
+    EXPECT_TRUE(ClosesWithin(device, CancelledWithinMs, [&] {
         std::vector<uint8_t> drain(large.size());
         DWORD count = 0;
         ReadFile(server, drain.data(), static_cast<DWORD>(drain.size()), &count, nullptr);
