@@ -227,6 +227,21 @@ TEST_F(PipeDevice, CloseEndsAWriteThatAnotherThreadWaitsIn) {
     EXPECT_EQ(result, -1);
 }
 
+// I/O that goes on after the cancel (here a writer that never comes out of its write) is waited
+// for a bounded time only: the handle is closed then, and the device, with the event the
+// writer waits on, stays allocated for it.
+TEST_F(PipeDevice, CloseGivesUpOnIoThatGoesOnAndKeepsWhatItUses) {
+    HidDevice* kept = device;
+    ++kept->writesInFlight;
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(ClosesWithin(device, 3 * HidCloseWaitMs, [&] { --kept->writesInFlight; })) << "the wait has no bound";
+    EXPECT_GE(GetTickCount() - start, HidCloseWaitMs - 50) << "gave up before its bound";
+    EXPECT_EQ(WaitForSingleObject(kept->writeEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the writer's event was closed";
+    DWORD written = 0;
+    uint8_t byte = 1;
+    EXPECT_FALSE(WriteFile(server, &byte, 1, &written, nullptr)) << "the handle stayed open";
+}
+
 TEST(HidTransport, OpeningAPathThatDoesNotExistFails) {
     EXPECT_EQ(HidOpenPath("\\\\?\\hid#vid_1dd2&pid_0103#0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"), nullptr);
 }
