@@ -414,7 +414,11 @@ struct HotPlug : HardwareTest {
     }
 };
 
-TEST_F(HotPlug, SameSetIsNoChange) { EXPECT_FALSE(HardwareChanged()); }
+TEST_F(HotPlug, SameSetIsNoChange) {
+    EXPECT_FALSE(HardwareChanged());
+    EXPECT_TRUE(Logged("6: Checking for hardware change"));
+    EXPECT_TRUE(Logged("6: Beginning device enumeration"));
+}
 
 TEST_F(HotPlug, AcceptedDeviceAddedIsAChange) {
     SimHidAdd(Interface(0x16D0, 0x06C4, "D1", "SimDash"));
