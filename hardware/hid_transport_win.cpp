@@ -67,6 +67,13 @@ bool ReadStringInto(HidDevice* device, StringReader reader, wchar_t* buffer, uin
     return true;
 }
 
+// No read of the device is under way and no writer is inside HidWrite.
+bool IoEnded(const HidDevice* device) {
+    const OVERLAPPED* readRecord = ReadRecordOf(device);
+    bool readEnded = !device->readPending || !readRecord || HasOverlappedIoCompleted(readRecord);
+    return readEnded && device->writesInFlight.load() == 0;
+}
+
 void FillNode(HidDeviceInfo* node, const char* path, HANDLE handle) {
     HIDD_ATTRIBUTES attributes{};
     attributes.Size = sizeof attributes;
@@ -172,13 +179,6 @@ HidDevice* HidOpenPath(const char* path) {
         return nullptr;
     }
     return HidDeviceOnHandle(handle, caps.OutputReportByteLength, caps.InputReportByteLength);
-}
-
-// No read of the device is under way and no writer is inside HidWrite.
-bool IoEnded(const HidDevice* device) {
-    const OVERLAPPED* readRecord = ReadRecordOf(device);
-    bool readEnded = !device->readPending || !readRecord || HasOverlappedIoCompleted(readRecord);
-    return readEnded && device->writesInFlight.load() == 0;
 }
 
 void HidCloseDevice(HidDevice* device) {

@@ -300,26 +300,33 @@ TEST_F(Discovery, EmptyBusStillEndsWithTheEndMarker) {
     EXPECT_TRUE(Logged("2: Finished enumeration devices"));
 }
 
+// Each is known all the same, so the next hot-plug check finds no change. An interface without
+// input reports fails its first read, as the class driver refuses a read of no bytes.
 TEST_F(Discovery, FailingInterfacesAreSkippedWithTheirHandlesClosed) {
     struct Case {
         uint32_t failure;
+        bool withoutInputReports;
         const char* line;
     } cases[] = {
-        {SimFailOpen, "0: Unable to get device handle"},
-        {SimFailPreparsedData, "0: Unable to read pp_data"},
-        {SimFailCaps, "0: Unable to read caps"},
-        {SimFailValueCaps, "0: Unable to read value caps"},
-        {SimFailButtonCaps, "0: Unable to read button caps"},
-        {SimFailRead, "0: Unable to read hid_input"},
+        {SimFailOpen, false, "0: Unable to get device handle"},
+        {SimFailPreparsedData, false, "0: Unable to read pp_data"},
+        {SimFailCaps, false, "0: Unable to read caps"},
+        {SimFailValueCaps, false, "0: Unable to read value caps"},
+        {SimFailButtonCaps, false, "0: Unable to read button caps"},
+        {SimFailRead, false, "0: Unable to read hid_input"},
+        {0, true, "0: Unable to read hid_input"},
     };
     for (const Case& c : cases) {
         CloseAllDevices();
         FreeDeviceSettings();
         SimHidReset();
+        ResetLogForTests();  // each case's own lines
+        OpenLog(9);
         SimHidInterface failing = Interface(0x1DD2, 0x0103, "BAD", "SLI-PRO");
         failing.buttons = {{9, 1, 8, 8}};
         failing.values = {{1, 0x30, 0x30, false, 2, 1}};
         failing.failures = c.failure;
+        if (c.withoutInputReports) failing.inputReportLength = 0;
         SimHidId failingId = SimHidAdd(failing);
         SimHidAdd(Interface(0x1DD2, 0x0103, "GOOD", "SLI-PRO"));
         EnumerateDevices(false);
@@ -330,6 +337,7 @@ TEST_F(Discovery, FailingInterfacesAreSkippedWithTheirHandlesClosed) {
         EXPECT_STREQ(HidSlots[0].serial, "GOOD") << "the next interface reuses the slot";
         EXPECT_FALSE(HidSlots[1].present);
         EXPECT_EQ(DevicesReady, 1);
+        EXPECT_FALSE(HardwareChanged()) << c.line;
     }
 }
 
@@ -406,7 +414,11 @@ struct HotPlug : HardwareTest {
     }
 };
 
-TEST_F(HotPlug, SameSetIsNoChange) { EXPECT_FALSE(HardwareChanged()); }
+TEST_F(HotPlug, SameSetIsNoChange) {
+    EXPECT_FALSE(HardwareChanged());
+    EXPECT_TRUE(Logged("6: Checking for hardware change"));
+    EXPECT_TRUE(Logged("6: Beginning device enumeration"));
+}
 
 TEST_F(HotPlug, AcceptedDeviceAddedIsAChange) {
     SimHidAdd(Interface(0x16D0, 0x06C4, "D1", "SimDash"));

@@ -187,6 +187,11 @@ bool ClosesWithin(HidDevice*& device, DWORD milliseconds, Unblock unblock) {
     return inTime;
 }
 
+// A close that cancels what is under way returns well before its bounded wait would give up on
+// I/O that goes on; one that only waits it out (a cancel that reaches the calling thread's I/O
+// alone) takes the whole bound and leaves the device allocated.
+constexpr DWORD CancelledWithinMs = HidCloseWaitMs / 2;
+
 // A read that another thread left pending (a thread that lives on: the end of a thread
 // cancels its own I/O) is cancelled by the close all the same.
 TEST_F(PipeDevice, CloseEndsAReadThatAnotherThreadStarted) {
@@ -198,7 +203,7 @@ TEST_F(PipeDevice, CloseEndsAReadThatAnotherThreadStarted) {
         while (!done) Sleep(1);
     });
     while (!started) Sleep(1);
-    EXPECT_TRUE(ClosesWithin(device, 3 * HidCloseWaitMs, [&] { DeviceSends(Pattern(InputLength, 1)); }))
+    EXPECT_TRUE(ClosesWithin(device, CancelledWithinMs, [&] { DeviceSends(Pattern(InputLength, 1)); }))
         << "the close waited for a read it had not cancelled";
     done = true;
     reader.join();
@@ -213,13 +218,28 @@ TEST_F(PipeDevice, CloseEndsAWriteThatAnotherThreadWaitsIn) {
     DWORD waiting = 0;
     while (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0) Sleep(1);
     Sleep(50);  // well inside its wait
-    EXPECT_TRUE(ClosesWithin(device, 3 * HidCloseWaitMs, [&] {
+    EXPECT_TRUE(ClosesWithin(device, CancelledWithinMs, [&] {
         std::vector<uint8_t> drain(large.size());
         DWORD count = 0;
         ReadFile(server, drain.data(), static_cast<DWORD>(drain.size()), &count, nullptr);
     }));
     writer.join();
     EXPECT_EQ(result, -1);
+}
+
+// I/O that goes on after the cancel (here a writer that never comes out of its write) is waited
+// for a bounded time only: the handle is closed then, and the device, with the event the
+// writer waits on, stays allocated for it.
+TEST_F(PipeDevice, CloseGivesUpOnIoThatGoesOnAndKeepsWhatItUses) {
+    HidDevice* kept = device;
+    ++kept->writesInFlight;
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(ClosesWithin(device, 3 * HidCloseWaitMs, [&] { --kept->writesInFlight; })) << "the wait has no bound";
+    EXPECT_GE(GetTickCount() - start, HidCloseWaitMs - 50) << "gave up before its bound";
+    EXPECT_EQ(WaitForSingleObject(kept->writeEvent, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the writer's event was closed";
+    DWORD written = 0;
+    uint8_t byte = 1;
+    EXPECT_FALSE(WriteFile(server, &byte, 1, &written, nullptr)) << "the handle stayed open";
 }
 
 TEST(HidTransport, OpeningAPathThatDoesNotExistFails) {

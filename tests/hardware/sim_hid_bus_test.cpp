@@ -197,9 +197,13 @@ TEST_F(SimHidBus, InputBuffersAreBoundedAndHoldOnlyReportsSentSinceTheOpen) {
     SimHidId silent = SimHidAdd(outputOnly);
     device = HidOpenPath(outputOnly.path.c_str());
     SimHidQueueInput(silent, {2});
+    // A read of no bytes is refused at once rather than left waiting for a report.
     Read(device, 1, &result);
-    EXPECT_EQ(result, 0) << "an interface without input reports sends none";
-    EXPECT_TRUE(device->readPending);
+    EXPECT_EQ(result, -1) << "an interface without input reports takes no read";
+    EXPECT_FALSE(device->readPending);
+    ASSERT_NE(device->lastErrorText, nullptr);
+    EXPECT_STREQ(device->lastErrorText, L"The supplied user buffer is not valid for the requested operation.");
+    EXPECT_EQ(SimHidReadsStarted(silent), 0);
     HidCloseDevice(device);
 }
 

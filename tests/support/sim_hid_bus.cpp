@@ -47,6 +47,7 @@ bool environmentChecked = false;
 
 const wchar_t* const NotConnected = L"The device is not connected.";
 const wchar_t* const IoDeviceError = L"The request could not be performed because of an I/O device error.";
+const wchar_t* const InvalidUserBuffer = L"The supplied user buffer is not valid for the requested operation.";
 
 // The "thread's last error" of the simulated system calls, for HidRegisterError.
 thread_local std::wstring lastError;
@@ -94,8 +95,7 @@ void Send(InterfaceState& state, const std::vector<uint8_t>& report) {
 // it takes them.
 const wchar_t* OutputReportRefusal(const SimHidInterface& declared, std::span<const uint8_t> bytes) {
     if (declared.outputReportLength == 0) return L"Incorrect function.";
-    if (bytes.size() != declared.outputReportLength)
-        return L"The supplied user buffer is not valid for the requested operation.";
+    if (bytes.size() != declared.outputReportLength) return InvalidUserBuffer;
     const auto& ids = declared.outputReportIds;
     if (std::find(ids.begin(), ids.end(), bytes[0]) == ids.end()) return L"The parameter is incorrect.";
     return nullptr;
@@ -590,6 +590,11 @@ int32_t HidReadTimeout(HidDevice* device, uint8_t* buffer, uint32_t length, int3
         std::lock_guard<std::mutex> hold(busLock);
         InterfaceState* state = LiveInterface(device);
         if (state && Failing(*state, SimFailRead, IoDeviceError)) state = nullptr;
+        if (state && state->declared.inputReportLength == 0) {
+            // A read of no bytes is refused at once: it never pends waiting for a report.
+            lastError = InvalidUserBuffer;
+            state = nullptr;
+        }
         if (state) {
             if (!device->readPending) {
                 device->readPending = true;

@@ -10,8 +10,8 @@
 //   late, failed by an unplug, or aborted by closing the handle;
 // - every open handle has its own input buffer of SimHidInputBuffers reports (the oldest is
 //   dropped when it is full) that holds only reports sent after it was opened; a read delivers
-//   exactly the interface's input report length, and an input report length of 0 means the
-//   interface sends no input reports;
+//   exactly the interface's input report length; an interface whose input report length is 0
+//   sends no input reports, and a read on it fails at once (a read of no bytes);
 // - the parser wants the input report length and decodes buttons and values from the
 //   declared report layout.
 // Every write is recorded with the tick of the clock seam when it completes; failures can be
