@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int HidWheelReportLength = 10;
 constexpr uint32_t HidWheelSendIntervalMs = 20;
@@ -43,13 +44,6 @@ struct HidWheelRegistryRecord {
 };
 extern HidWheelRegistryRecord HidWheelRegistry;
 
-constexpr uint16_t G27ProductId = 0xC29B;
-constexpr uint16_t G29ProductId = 0xC24F;
-constexpr uint16_t G923XboxProductId = 0xC26E;
-constexpr uint16_t G923PlayStationProductId = 0xC266;
-constexpr uint16_t MomoProductId = 0xCA03;
-constexpr uint16_t SrwS1VendorId = 0x1038;
-
 bool IsG923(const HidWheelDevice& wheel);
 
 // Called by EnumerateDevices for vendors 046D and 1038: tries every model with AddHidWheel;
@@ -74,6 +68,10 @@ bool SendHidWheelReport(HidWheelDevice* wheel);
 // The LED mask to 0; with `write` the report goes out at once (not while output is disabled),
 // and a G923's SDK wheels go dark. False when the write failed (logged).
 bool ShutOffHidWheel(HidWheelDevice* wheel, bool write);
+// One output element into the LED report (see ApplyOutputElements).
+void RenderHidWheelElement(HidWheelDevice& wheel, ElementView& view);
+// One step of the start-up animation on every wheel: the LEDs one after the other.
+void PlayHidWheelIntroStep(uint32_t step, bool testPattern);
 // Closes the SDK wheels, releases the DirectInput devices, shuts the SDK down and empties the
 // registry's lists. Device close and exit call it; a second call does nothing.
 void ReleaseHidWheels(HidWheelRegistryRecord& registry);

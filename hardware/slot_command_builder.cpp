@@ -11,6 +11,7 @@
 #include "hardware/engine_state.h"
 #include "hardware/lap_trace.h"
 #include "hardware/output_functions.h"
+#include "hardware/product_ids.h"
 #include "settings/device_settings.h"
 #include "settings/function_tables.h"
 #include "settings/insim_players.h"
@@ -30,11 +31,10 @@ uint32_t InSimSplitSeen = 0;
 
 namespace {
 
-constexpr uint32_t GenericFanatecWheelProductId = 39321;
-constexpr uint32_t FormulaRimProductId = 8209;
 // Besides the Fanatec wheels, the devices whose rev bar goes dark in the shift flash's on-phase:
 // the HID wheels and the Thrustmaster rims.
-constexpr uint32_t ShiftFlashDarkProducts[] = {49819, 49743, 49766, 49774, 5136, 46729, 46742};
+constexpr uint32_t ShiftFlashDarkProducts[] = {G27ProductId, G29ProductId, G923PlayStationProductId, G923XboxProductId,
+                                               SrwS1ProductId, TmPcRacerProductId, TmPcRacerAdvancedProductId};
 
 constexpr float KmhPerMetrePerSecond = 3.6f;
 constexpr float MphPerMetrePerSecond = 2.25f;  // the displays' own factor, not 2.237
@@ -61,8 +61,9 @@ bool ShiftFlashDarkensRevBar(uint32_t productId) {
                std::end(ShiftFlashDarkProducts);
 }
 
+// Of the two Formula Rims only the second shows its gear in brackets.
 bool HasGearBrackets(uint32_t productId) {
-    return IsFanatecWheelProduct(productId) || productId == FormulaRimProductId;
+    return IsFanatecWheelProduct(productId) || productId == FormulaRim2ProductId;
 }
 
 void ApplyDisplayMode(OutputElement& e) {
@@ -403,7 +404,7 @@ void BuildSlotCommand(DeviceCommand& command, uint32_t deviceIndex, uint32_t gro
     if (!gameSuppliesDeltas) UpdateLapTrace(t, ActiveGame && IsF1Game(ActiveGame->Id));
 
     // The generic Fanatec wheel goes dark in the on-phase of the pit-limiter flash.
-    if (device->productId == GenericFanatecWheelProductId && PitFlashActive && PitFlashPhase == 1) {
+    if (device->productId == FanatecOtherWheelRegistersAs && PitFlashActive && PitFlashPhase == 1) {
         command.code = DevCmdDeviceOff;
         command.elementCount = 0;
         return;

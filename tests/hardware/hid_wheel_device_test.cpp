@@ -139,6 +139,9 @@ TEST_F(HidWheels, RevLightStylesByModel) {
         {0x1038, 0x1410, 103, 0, 0, 0, 0x00, 0x00},
         {0x1038, 0x1410, 101, 67, 0, 0, 0xFF, 0x7F},
         {0x1038, 0x1410, 104, 67, 0, 0, 0x55, 0x55},
+        {0x1038, 0x1410, 106, 50, 50, 100, 0xE7, 0x03},   // ceil(5 / 100 x 50) = 3 KERS LEDs and group B
+        {0x1038, 0x1410, 106, 100, 100, 100, 0xFF, 0x7F},  // a full KERS group and groups B and C
+        {0x1038, 0x1410, 106, 70, 40, 0, 0xE0, 0x7F},      // no KERS maximum: groups B and C
         // G923: a mask for styles other than 99 (never written); 100 and 103 as low and high byte.
         {0x046D, 0xC26E, 101, 100, 0, 0, 0x12, 0x1F},
         {0x046D, 0xC26E, 103, 100, 0, 0, 0x0A, 0x00},  // k = 4: bits 3 and 1

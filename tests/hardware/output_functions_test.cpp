@@ -17,7 +17,7 @@
 #include "hardware/device_command.h"
 #include "hardware/fanatec_device.h"
 #include "hardware/hid_wheel_device.h"
-#include "hardware/output_pass.h"
+#include "hardware/kind_table.h"
 #include "hardware/simdash_device.h"
 #include "tests/hardware/fanatec_fixture.h"
 #include "tests/hardware/kind_fixture.h"
@@ -80,7 +80,7 @@ const UnitInfo& InfoOf(Unit unit) {
          [] { return FanatecBlocks(*FanatecDevices.at(0)); }, true},
         {"G27", [] { return Declared(0x046D, G27ProductId, 0x0100, 65); },
          [] { return Of(HidWheelDevices.at(0)->ledReport); }, false},
-        {"SRW-S1", [] { return Declared(SrwS1VendorId, 0x1410, 0x0100, 65); },
+        {"SRW-S1", [] { return Declared(SteelseriesVendorId, 0x1410, 0x0100, 65); },
          [] { return Of(HidWheelDevices.at(0)->ledReport); }, false},
         {"GP2", [] { return Declared(0x1DD2, 0x2010, 0x0100, Gp2ReportLength); },
          [] { return Of(Gp2Devices.at(0)->report); }, true},

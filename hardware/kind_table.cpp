@@ -1,0 +1,67 @@
+#include "hardware/kind_table.h"
+
+#include "hardware/device_kind.h"
+
+namespace {
+
+constexpr const DeviceKindEntry* KindTable[] = {
+    &SliKind,  &SimDashKind, &FanatecKind, &HidWheelKind, &Gp2Kind,     &GpeKind,
+    &ProShiftKind, &HcsimKind, &SpKind,    &Gp2SpKind,    &Gp2Sp64Kind, &ThrustmasterKind,
+};
+static_assert(std::size(KindTable) == DeviceKindCount);
+
+// Every record of every kind that has devices, in the table's order.
+template <typename Visit>
+void ForEachPresentRecord(Visit visit) {
+    for (const DeviceKindEntry* kind : KindTable) {
+        if (!kind->records.presentCount()) continue;
+        for (size_t i = 0; i < kind->records.count(); ++i) visit(*kind, kind->records.at(i));
+    }
+}
+
+}  // namespace
+
+std::span<const DeviceKindEntry* const> DeviceKinds() { return KindTable; }
+
+const DeviceKindEntry& KindEntry(DeviceKind kind) { return *KindTable[static_cast<size_t>(kind)]; }
+
+const KindModel* FindKindModel(const DeviceKindEntry& kind, uint16_t productId) {
+    for (const KindModel& model : kind.models)
+        if (model.productId == productId) return &model;
+    return nullptr;
+}
+
+AddressedRecords FindAddressedRecords(uint32_t deviceIndex) {
+    AddressedRecords records{};
+    for (size_t k = 0; k < DeviceKindCount; ++k) records.records[k] = KindTable[k]->records.find(deviceIndex);
+    return records;
+}
+
+void SwitchAllDevicesOff() {
+    ForEachPresentRecord([](const DeviceKindEntry& kind, void* record) { kind.switchOff(record, true); });
+}
+
+void ShowClockOnEveryKind(const LocalClockTime& time) {
+    for (const DeviceKindEntry* kind : KindTable)
+        if (kind->showClock && kind->records.presentCount()) kind->showClock(time);
+}
+
+void PlayAnimationStepOnEveryKind(uint32_t step, bool testPattern) {
+    for (const DeviceKindEntry* kind : KindTable)
+        if (kind->records.presentCount()) kind->animationStep(step, testPattern);
+}
+
+void CloseEveryKind() {
+    SwitchAllDevicesOff();
+    for (const DeviceKindEntry* kind : KindTable) {
+        if (!kind->records.presentCount()) continue;
+        if (kind->close) kind->close();
+        kind->records.free();
+    }
+}
+
+bool RegisterWithStatus(const HidSlot& slot, uint32_t control, const char* status) {
+    const bool registered = RegisterOutputDevice(slot.productId, slot.serial);
+    PostUiText(UiCmdStatusText, control, status);
+    return registered;
+}
