@@ -17,6 +17,9 @@ constexpr uint8_t ReportType = 6;
 constexpr int OffClearedLast = 15;  // the switch-off clears bytes 5 to 15
 constexpr int RumbleByte = 14;
 constexpr int LedMaskCount = 11;  // LEDs 0 to 10 in bytes 5 to 15
+// The four-digit delta runs on from the characters into the bytes behind them: its digits are
+// bytes 3 + a to 5 + a for a sign at character a.
+constexpr uint32_t Delta4Positions = SpCharacterCount + 3;
 
 constexpr KindModel SpModels[] = {
     {FormulaRimProductId, "SimPrecision Formula Rim", SpCharacterCount, SpRevLedCount, LedMaskCount},
@@ -58,7 +61,11 @@ void ShowCharacters(SpDevice& device, const ElementView& view) {
             row.Set(view.a, static_cast<uint8_t>(PrefixLetter(e.functionCode)));
             FormatSpNumber(&device, e.divisor, view.w, e.digitCount, view.a + 1, blank);
             break;
-        case FunctionGroup::Delta4: ShowRowDelta4(row, view.a, SplitTime(e.value), true); break;
+        case FunctionGroup::Delta4: {
+            const DigitRow delta = {device.report + SpCharacterByte, Delta4Positions, nullptr, &DigitValueGlyphs};
+            ShowRowDelta4(delta, view.a, SplitTime(e.value), true);
+            break;
+        }
         default: FormatSpNumber(&device, e.divisor, view.w, e.digitCount, view.a, blank); break;
     }
 }
