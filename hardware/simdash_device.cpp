@@ -151,6 +151,8 @@ void ShowTime(SimDashDevice& device, const DigitRow& digits, const ElementView& 
     }
 }
 
+// The digits go to the 7-segment positions or, from position 12 on, into the LCD text; the sign,
+// the blank and the point only where the position is a 7-segment one.
 void ShowDelta6(SimDashDevice& device, const DigitRow& digits, uint64_t a, const TimeSplit& split) {
     FormatSimDashNumber(&device, 100000, LastNineDigits(split.x), 5, static_cast<uint32_t>(a + 1), false);
     if (split.x < 10000) digits.Set(a + 1, 0);
@@ -188,15 +190,14 @@ void SetColour(SimDashDevice& device, const ElementView& view) {
 }
 
 // Whether the element's position is one the rendering of its function can show: a number on a
-// digit or in the text, a sign and delta digits on the 7-segment positions (from position 11 on
-// the digits would run into the text), a text in the text.
+// digit or in the text, a text in the text.
 bool PositionShown(const ElementView& view) {
     switch (view.group) {
         case FunctionGroup::LetterNumber:
         case FunctionGroup::Time:
-        case FunctionGroup::Number: return view.a <= SimDashLastTextPosition;
         case FunctionGroup::Delta6:
-        case FunctionGroup::Delta4: return view.a < SimDashDigitCount - 1;
+        case FunctionGroup::Delta4:
+        case FunctionGroup::Number: return view.a <= SimDashLastTextPosition;
         case FunctionGroup::LapTimeText:
         case FunctionGroup::DeltaText: return view.a >= SimDashFirstTextPosition && view.a <= SimDashLastTextPosition;
         default: return true;

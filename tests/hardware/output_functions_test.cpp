@@ -277,8 +277,16 @@ const std::vector<RenderCase>& RenderCases() {
          {{50, '1'}, {51, ':'}, {52, '2'}, {53, '3'}}},
         {"a text at a digit position is dropped", U::SimDash, {},
          {Element(OutFnLapTime8, 0, 83.456f, 8), Element(OutFnDeltaToBest7, 44, 1, 7)}, {}},
-        {"a delta whose digits would run into the text is dropped", U::SimDash, {},
-         {Element(OutFnDeltaToBest6, 11, -1, 6), Element(OutFnDeltaToBest4, 44, -1, 4)}, {}},
+        {"six-digit delta in the text: its digits as text", U::SimDash, {}, {Element(OutFnDeltaToBest6, 20, 0.523f, 6)},
+         {{31, '0'}, {32, '0'}, {33, '5'}, {34, '2'}, {35, '3'}}},
+        {"six-digit negative delta in the text: the sign has no digit there", U::SimDash, {},
+         {Element(OutFnDeltaToSessionBest6, 30, -12.345f, 6)}, {{41, '1'}, {42, '2'}, {43, '3'}, {44, '4'}, {45, '5'}}},
+        {"four-digit delta in the text", U::SimDash, {}, {Element(OutFnDeltaToBest4, 20, 1.5f, 4)},
+         {{31, '1'}, {32, '5'}, {33, '0'}}},
+        {"a delta at position 11: the sign on the last digit, the digits in the text", U::SimDash, {},
+         {Element(OutFnDeltaToBest6, 11, -1, 6)}, {{16, 0x20}, {22, '0'}, {23, '1'}, {24, '0'}, {25, '0'}, {26, '0'}}},
+        {"a delta beyond the text is dropped", U::SimDash, {},
+         {Element(OutFnDeltaToBest4, 43, -1, 4), Element(OutFnDeltaToBest6, 44, -1, 6)}, {}},
 
         // Fanatec blocks: display 0-4, LEDs 5-9, rumble A 10-14, rumble B 15-19.
         {"gear code 12 shows 11", U::CslBase, {}, {Gear(12)}, {{2, 0x06}, {3, 0x06}}},
