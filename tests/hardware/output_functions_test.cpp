@@ -287,6 +287,10 @@ const std::vector<RenderCase>& RenderCases() {
          {Element(OutFnDeltaToBest6, 11, -1, 6)}, {{16, 0x20}, {22, '0'}, {23, '1'}, {24, '0'}, {25, '0'}, {26, '0'}}},
         {"a delta beyond the text is dropped", U::SimDash, {},
          {Element(OutFnDeltaToBest4, 43, -1, 4), Element(OutFnDeltaToBest6, 44, -1, 6)}, {}},
+        {"a number in the text: a negative value, wrapped above 2^31, shows as negative", U::SimDash, {},
+         {Element(OutFnOilTemp, 12, -5.0f, 3)}, {{22, '-'}, {23, '0'}, {24, '5'}}},
+        {"a number in the text: the text of the largest value is cut at the end of the LCD", U::SimDash, {},
+         {Element(OutFnOilTemp, 40, 4.0e9f, 10)}, {{50, '-'}, {51, '2'}, {52, '9'}, {53, '4'}}},
 
         // Fanatec blocks: display 0-4, LEDs 5-9, rumble A 10-14, rumble B 15-19.
         {"gear code 12 shows 11", U::CslBase, {}, {Gear(12)}, {{2, 0x06}, {3, 0x06}}},
