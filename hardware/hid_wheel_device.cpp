@@ -18,6 +18,7 @@ HidWheelRegistryRecord HidWheelRegistry;
 namespace {
 
 constexpr uint8_t LogitechLedCommand = 0x12;  // report byte 2 of the Logitech LED report
+constexpr ReportSendRule DataRule{HidWheelSendIntervalMs, 0, "Error sending HID DataPacket"};
 
 // By the model name the wheels register with; the Momo's one lamp is no rev light.
 constexpr KindModel HidWheelModels[] = {
@@ -60,19 +61,6 @@ bool IsG27OrG29(const HidWheelDevice& wheel) {
     return wheel.vendorId == LogitechVendorId && (wheel.productId == G27ProductId || wheel.productId == G29ProductId);
 }
 bool IsSrwS1(const HidWheelDevice& wheel) { return wheel.vendorId == SteelseriesVendorId; }
-
-// Writes the LED report; a failure is logged and its content remembered so that the next
-// sends skip it until the report changes.
-bool WriteLedReport(HidWheelDevice& wheel, const char* failure) {
-    if (HidWrite(wheel.device, wheel.ledReport, HidWheelReportLength) >= 0) {
-        wheel.writeFailed = false;
-        return true;
-    }
-    wheel.writeFailed = true;
-    std::memcpy(wheel.failedReport, wheel.ledReport, HidWheelReportLength);
-    LogLine(0, "%s", failure);
-    return false;
-}
 
 // The LED mask of one wheel: bit i is LED i. Bits beyond the wheel's LEDs are dropped.
 struct LedMask {
@@ -260,13 +248,9 @@ void SetHidWheelRevLeds(HidWheelDevice* wheel, uint32_t percent, uint32_t style,
 }
 
 bool SendHidWheelReport(HidWheelDevice* wheel) {
-    if (DeviceOutputOff(wheel->deviceIndex) || IsG923(*wheel)) return true;
-    uint32_t now = ClockTickCount();
-    if (!ClockElapsed(now, wheel->lastSendTime, HidWheelSendIntervalMs)) return true;
-    if (wheel->writeFailed && std::memcmp(wheel->failedReport, wheel->ledReport, HidWheelReportLength) == 0)
-        return true;
-    wheel->lastSendTime = now;
-    return WriteLedReport(*wheel, "Error sending HID DataPacket");
+    if (IsG923(*wheel)) return true;
+    return SendReportWhenChanged(wheel->deviceIndex, wheel->device, wheel->ledReport, {}, wheel->lastSendTime,
+                                 DataRule, &wheel->writeFailing);
 }
 
 bool ShutOffHidWheel(HidWheelDevice* wheel, bool write) {
@@ -279,8 +263,7 @@ bool ShutOffHidWheel(HidWheelDevice* wheel, bool write) {
         for (uint32_t index : HidWheelRegistry.sdkIndices) WheelSdkPlayLeds(index, 0.0f, 1.0f, 1.0f);
         return true;
     }
-    if (DeviceOutputOff(wheel->deviceIndex)) return true;
-    return WriteLedReport(*wheel, "Error shutting off HID device");
+    return WriteReportNow(wheel->deviceIndex, wheel->device, wheel->ledReport, 0, "Error shutting off HID device");
 }
 
 void RenderHidWheelElement(HidWheelDevice& wheel, ElementView& view) {

@@ -27,9 +27,7 @@ struct HidWheelDevice {
     // the LED mask.
     uint8_t ledReport[HidWheelReportLength];
     uint32_t lastSendTime;  // tick of the last write (or SDK call)
-    // The content of a write that failed: not written again until the report changes.
-    bool writeFailed;
-    uint8_t failedReport[HidWheelReportLength];
+    uint8_t writeFailing;   // set while the report's writes fail, so that a run of them is logged once
 };
 
 extern std::vector<HidWheelDevice*> HidWheelDevices;
@@ -63,7 +61,8 @@ bool AddHidWheel(const HidSlot& slot, uint32_t deviceIndex, uint16_t vendorId, u
 void SetHidWheelRevLeds(HidWheelDevice* wheel, uint32_t percent, uint32_t style, uint32_t kersValue,
                         uint32_t kersMax);
 // Writes the LED report (whether or not it changed) once 20 ms have passed since the last
-// write; nothing for a G923 or while output is disabled. False when the write failed (logged).
+// write; nothing for a G923 or while output is disabled. False when the write failed (a run of
+// failed writes is logged once).
 bool SendHidWheelReport(HidWheelDevice* wheel);
 // The LED mask to 0; with `write` the report goes out at once (not while output is disabled),
 // and a G923's SDK wheels go dark. False when the write failed (logged).

@@ -32,7 +32,7 @@ bool CreateProShiftDevice(const HidSlot& slot, uint32_t deviceIndex) {
 
 bool SendProShiftReport(ProShiftDevice* device) {
     return SendReportWhenChanged(device->deviceIndex, device->device, device->report, {}, device->lastSendTime,
-                                 DataRule);
+                                 DataRule, &device->writeFailing);
 }
 
 bool ShutOffProShiftDevice(ProShiftDevice* device, bool write) {

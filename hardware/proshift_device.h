@@ -18,6 +18,7 @@ struct ProShiftDevice {
     uint16_t productId;
     uint8_t report[ProShiftReportLength];
     uint32_t lastSendTime;
+    uint8_t writeFailing;  // set while the report's writes fail, so that a run of them is logged once
 };
 
 extern std::vector<ProShiftDevice*> ProShiftDevices;
@@ -28,7 +29,7 @@ extern uint32_t ProShiftPresentCount;
 bool CreateProShiftDevice(const HidSlot& slot, uint32_t deviceIndex);
 
 // The report whenever 20 ms have passed since the last write; false when the write failed
-// (logged; the next interval writes again).
+// (a run of failed writes is logged once; the next send writes again).
 bool SendProShiftReport(ProShiftDevice* device);
 // Bytes 2 to 63 = 0; with the write flag written at once unless output is disabled. Always true.
 bool ShutOffProShiftDevice(ProShiftDevice* device, bool write);

@@ -71,21 +71,24 @@ bool WriteReport(HidDevice* device, std::span<const uint8_t> bytes, uint32_t lev
 
 SendOutcome WriteWhenChanged(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> content,
                              std::span<uint8_t> lastSent, const ReportSendRule& rule,
-                             std::span<const uint8_t> header) {
+                             std::span<const uint8_t> header, uint8_t* failing) {
     if (DeviceOutputOff(deviceIndex)) return SendOutcome::Skipped;
     const bool keepsCopy = !lastSent.empty();
     if (keepsCopy && std::equal(content.begin(), content.end(), lastSent.begin(), lastSent.end()))
         return SendOutcome::Skipped;
     CopyReport(content, lastSent);
-    const bool written = WritePacket(device, header, content, true, rule.failureLevel, rule.failureText);
+    const bool logFailure = !failing || !*failing;
+    const bool written = WritePacket(device, header, content, logFailure, rule.failureLevel, rule.failureText);
+    if (failing) *failing = written ? 0 : 1;
     return written ? SendOutcome::Written : SendOutcome::Failed;
 }
 
 bool SendReportWhenChanged(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> report,
-                           std::span<uint8_t> lastSent, uint32_t& lastSendTime, const ReportSendRule& rule) {
+                           std::span<uint8_t> lastSent, uint32_t& lastSendTime, const ReportSendRule& rule,
+                           uint8_t* failing) {
     const uint32_t now = ClockTickCount();
     if (!ClockElapsed(now, lastSendTime, rule.intervalMs)) return true;
-    const SendOutcome outcome = WriteWhenChanged(deviceIndex, device, report, lastSent, rule);
+    const SendOutcome outcome = WriteWhenChanged(deviceIndex, device, report, lastSent, rule, {}, failing);
     if (outcome == SendOutcome::Written) lastSendTime = now;
     return outcome != SendOutcome::Failed;
 }

@@ -30,17 +30,19 @@ bool WriteReport(HidDevice* device, std::span<const uint8_t> bytes, uint32_t lev
 
 // The send every kind shares, without the interval: nothing while the device's output is
 // disabled or while `content` equals `lastSent`; otherwise the copy takes the content first, so
-// that a failed write (logged) is not retried until the content changes, and `header` followed
-// by the content is written. An empty `lastSent` keeps no copy: the content is written every
-// time.
+// that a failed write is not retried until the content changes, and `header` followed by the
+// content is written. An empty `lastSent` keeps no copy: the content is written every time.
+// With `failing` a run of failed writes is logged once (the flag is set by a failure and
+// cleared by a success); without it every failure is logged.
 SendOutcome WriteWhenChanged(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> content,
                              std::span<uint8_t> lastSent, const ReportSendRule& rule,
-                             std::span<const uint8_t> header = {});
+                             std::span<const uint8_t> header = {}, uint8_t* failing = nullptr);
 
 // WriteWhenChanged once the rule's interval has passed since `lastSendTime`, which a successful
 // write sets to the tick count. False when the write failed.
 bool SendReportWhenChanged(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> report,
-                           std::span<uint8_t> lastSent, uint32_t& lastSendTime, const ReportSendRule& rule);
+                           std::span<uint8_t> lastSent, uint32_t& lastSendTime, const ReportSendRule& rule,
+                           uint8_t* failing = nullptr);
 
 // A send pass that keeps its kind's interval itself: true once `intervalMs` have passed since
 // the last pass, whose tick `lastPassTime` then takes, whether or not the pass writes anything.

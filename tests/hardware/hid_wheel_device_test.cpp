@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,19 +209,30 @@ TEST_F(HidWheels, ReportIsWrittenEvery20MsWhetherOrNotItChanged) {
     EXPECT_EQ(wheel->lastSendTime, 1020u);
 }
 
-TEST_F(HidWheels, FailedWriteIsLoggedAndNotRepeatedUntilTheReportChanges) {
+// The report keeps going out while its writes fail; a run of failures is logged once.
+TEST_F(HidWheels, FailingWritesAreRetriedAndLoggedOncePerRun) {
     SimHidId id = -1;
     HidWheelDevice* wheel = Wheel(0x1038, 0x1410, &id);
+    auto failuresLogged = [] {
+        const std::vector<std::string> lines = LoggedSinceOpen();
+        return std::count(lines.begin(), lines.end(), "0: Error sending HID DataPacket");
+    };
     SimHidSetFailures(id, SimFailWrite);
     EXPECT_FALSE(SendHidWheelReport(wheel));
-    EXPECT_TRUE(Logged("0: Error sending HID DataPacket"));
+    AdvanceVirtualClock(20);
+    EXPECT_FALSE(SendHidWheelReport(wheel)) << "the same report is tried again";
+    EXPECT_EQ(failuresLogged(), 1);
+
     SimHidSetFailures(id, 0);
     AdvanceVirtualClock(20);
     EXPECT_TRUE(SendHidWheelReport(wheel));
-    EXPECT_TRUE(SimHidWritesTo(id).empty());
-    SetHidWheelRevLeds(wheel, 100, 101, 0, 0);
-    EXPECT_TRUE(SendHidWheelReport(wheel));
-    EXPECT_EQ(SimHidWritesTo(id).size(), 1u);
+    ASSERT_EQ(SimHidWritesTo(id).size(), 1u) << "the unchanged report, once the device takes it";
+    EXPECT_EQ(SimHidWritesTo(id)[0], OnTheWire(ReportOf(*wheel)));
+
+    SimHidSetFailures(id, SimFailWrite);
+    AdvanceVirtualClock(20);
+    EXPECT_FALSE(SendHidWheelReport(wheel));
+    EXPECT_EQ(failuresLogged(), 2) << "a new run of failures";
 }
 
 TEST_F(HidWheels, G923WritesNoReport) {
