@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "app/log.h"
 #include "hardware/device_kind.h"
@@ -123,7 +124,8 @@ bool RenderCommon(Record& device, const ElementView& view, std::span<const Numbe
     }
 }
 
-// The display fields fill up, the rev LEDs add one per step, the gear digit counts.
+// The display fields fill up, the rev LEDs add one per step, the gear digit counts; the GPE
+// also shows its test number.
 template <typename Record>
 void FillIntroReport(Record& device, uint32_t step, bool testPattern) {
     auto setBit = [](uint8_t& byte, uint32_t bit) {
@@ -140,6 +142,18 @@ void FillIntroReport(Record& device, uint32_t step, bool testPattern) {
         setBit(report[10], step);
     }
     SetGp2GearCode(&device, step);
+    if constexpr (std::is_same_v<Record, GpeDevice>)
+        std::memcpy(report + GpeIntroNumberByte, GpeIntroNumber, sizeof GpeIntroNumber);
+}
+
+template <typename Record>
+void PlayIntroStep(const std::vector<Record*>& devices, uint32_t step, bool testPattern, bool (*send)(Record*),
+                   const char* failure) {
+    if (step > IntroLastStep) return;
+    for (Record* device : devices) {
+        FillIntroReport(*device, step, testPattern);
+        if (!send(device)) LogLine(0, "%s", failure);
+    }
 }
 
 }  // namespace
@@ -213,20 +227,11 @@ void RenderGpeElement(GpeDevice& device, ElementView& view) {
 }
 
 void PlayGp2IntroStep(uint32_t step, bool testPattern) {
-    if (step > IntroLastStep) return;
-    for (Gp2Device* device : Gp2Devices) {
-        FillIntroReport(*device, step, testPattern);
-        if (!SendGp2Report(device)) LogLine(0, "Error writing GP2 init packet");
-    }
+    PlayIntroStep(Gp2Devices, step, testPattern, SendGp2Report, "Error writing GP2 init packet");
 }
 
 void PlayGpeIntroStep(uint32_t step, bool testPattern) {
-    if (step > IntroLastStep) return;
-    for (GpeDevice* device : GpeDevices) {
-        FillIntroReport(*device, step, testPattern);
-        std::memcpy(device->report + GpeIntroNumberByte, GpeIntroNumber, sizeof GpeIntroNumber);
-        if (!SendGpeReport(device)) LogLine(0, "Error writing GPE init packet");
-    }
+    PlayIntroStep(GpeDevices, step, testPattern, SendGpeReport, "Error writing GPE init packet");
 }
 
 const DeviceKindEntry Gp2Kind = {

@@ -150,6 +150,15 @@ void FillIntroReport(Record& device, uint32_t step, bool testPattern) {
     report[GearByte] = static_cast<uint8_t>(step == 0 ? 0 : step == 1 ? 9 : step - 1);
 }
 
+template <typename Record>
+void PlayIntroStep(const std::vector<Record*>& devices, uint32_t step, bool testPattern, bool (*send)(Record*)) {
+    if (step > IntroLastStep) return;
+    for (Record* device : devices) {
+        FillIntroReport(*device, step, testPattern);
+        if (!send(device)) LogLine(0, "Error writing GP2SP init packet");
+    }
+}
+
 }  // namespace
 
 bool CreateGp2SpDevice(const HidSlot& slot, uint32_t deviceIndex) {
@@ -192,19 +201,11 @@ void RenderGp2Sp64Element(Gp2Sp64Device& device, ElementView& view) {
 }
 
 void PlayGp2SpIntroStep(uint32_t step, bool testPattern) {
-    if (step > IntroLastStep) return;
-    for (Gp2SpDevice* device : Gp2SpDevices) {
-        FillIntroReport(*device, step, testPattern);
-        if (!SendGp2SpReport(device)) LogLine(0, "Error writing GP2SP init packet");
-    }
+    PlayIntroStep(Gp2SpDevices, step, testPattern, SendGp2SpReport);
 }
 
 void PlayGp2Sp64IntroStep(uint32_t step, bool testPattern) {
-    if (step > IntroLastStep) return;
-    for (Gp2Sp64Device* device : Gp2Sp64Devices) {
-        FillIntroReport(*device, step, testPattern);
-        if (!SendGp2Sp64Report(device)) LogLine(0, "Error writing GP2SP init packet");
-    }
+    PlayIntroStep(Gp2Sp64Devices, step, testPattern, SendGp2Sp64Report);
 }
 
 const DeviceKindEntry Gp2SpKind = {

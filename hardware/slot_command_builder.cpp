@@ -33,9 +33,8 @@ namespace {
 
 // Besides the Fanatec wheels, the devices whose rev bar goes dark in the shift flash's on-phase:
 // the HID wheels and the Thrustmaster rims.
-constexpr uint32_t ShiftFlashDarkProducts[] = {G27ProductId,       G29ProductId,       G923PlayStationProductId,
-                                               G923XboxProductId,  SrwS1ProductId,     TmPcRacerProductId,
-                                               TmPcRacerAdvancedProductId};
+constexpr uint32_t ShiftFlashDarkProducts[] = {G27ProductId, G29ProductId, G923PlayStationProductId, G923XboxProductId,
+                                               SrwS1ProductId, TmPcRacerProductId, TmPcRacerAdvancedProductId};
 
 constexpr float KmhPerMetrePerSecond = 3.6f;
 constexpr float MphPerMetrePerSecond = 2.25f;  // the displays' own factor, not 2.237

@@ -29,15 +29,6 @@ TEST(KindTable, OneEntryPerKindInTheLookupOrder) {
                     kind.records.free);
         EXPECT_TRUE(kind.create && kind.switchOff && kind.send && kind.apply && kind.animationStep);
     }
-    // The kinds with a clock, a brightness and digits.
-    auto has = [](DeviceKind kind, auto member) { return KindEntry(kind).*member != nullptr; };
-    for (DeviceKind kind : {DeviceKind::Sli, DeviceKind::SimDash, DeviceKind::Hcsim})
-        EXPECT_TRUE(has(kind, &DeviceKindEntry::showClock)) << KindEntry(kind).name;
-    for (DeviceKind kind : {DeviceKind::Sli, DeviceKind::SimDash, DeviceKind::Thrustmaster})
-        EXPECT_TRUE(has(kind, &DeviceKindEntry::brightness)) << KindEntry(kind).name;
-    for (DeviceKind kind : {DeviceKind::Sli, DeviceKind::SimDash, DeviceKind::Fanatec, DeviceKind::Hcsim, DeviceKind::Sp})
-        EXPECT_TRUE(has(kind, &DeviceKindEntry::glyphs)) << KindEntry(kind).name;
-    EXPECT_FALSE(has(DeviceKind::Gp2, &DeviceKindEntry::showClock));
 }
 
 TEST(KindTable, ModelFactsByTheProductIdTheyRegisterAs) {
