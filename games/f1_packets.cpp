@@ -348,7 +348,7 @@ int ParseF1Packet(const F1Year& year, const uint8_t* bytes, size_t length,
     ByteFields datagram{bytes, length};
     if (!datagram.Holds(0, year.BodyOffset)) {
         LogTooShort(year.Name, length);
-        return F1PacketRejected;
+        return F1PacketAccepted;  // a stray datagram: ignored, the game is still live
     }
     uint32_t frame = Read<uint32_t>(datagram, FrameByte);
     uint64_t session = Read<uint64_t>(datagram, SessionIdByte);

@@ -4,7 +4,7 @@
 // front right, and each value goes to the matching wheel of the record.
 //
 // Nothing is read beyond `length`, the bytes received: a datagram shorter than the header is
-// rejected like an empty one, and a packet whose player element (or, for the session packet,
+// ignored (accepted, nothing changes, LastF1Frame included), and a packet whose player element (or, for the session packet,
 // the fields read) does not lie within the datagram, or whose player index is beyond the
 // game's car array (255 while spectating), updates only the header's frame and session.
 //
@@ -20,7 +20,7 @@
 
 enum F1PacketResult : int {
     F1PacketAccepted = 0,  // also packets of a kind that is not read
-    F1PacketRejected = -3, // out of frame order, or too short for a header
+    F1PacketRejected = -3, // out of frame order
 };
 
 // Frame number of the last datagram accepted, shared by the three parsers. The start of every

@@ -30,6 +30,7 @@ uint16_t ConnectionPort(int32_t port, const char* kind);
 // started, or failed in a way a retry would not mend (logged).
 bool StartGameConnection(GameRecord* game);
 
-// Stops whatever source runs: every reader thread has ended before its socket, view or event
-// is closed. Then switches all devices off.
+// Stops whatever source runs. A receiver's socket and the InSim connection are closed first,
+// which ends their threads' waits, and each thread is joined; the shared-memory event thread
+// has ended before its view or event is closed. Then switches all devices off.
 void StopGameConnection();

@@ -92,38 +92,35 @@ bool StartSource(GameRecord& game, bool logInSimWaiting) {
     }
 }
 
-// A thread that has not ended after its first wait is waited for until it has, while the UI
-// thread still answers its messages: nothing it reads may be closed under it, and it must not
-// go on under the next game's settings.
-void JoinUntilEnded(ThreadHandle thread, uint32_t firstWaitMs, void (*wake)(), const char* lateLine) {
+// A thread that has not ended after its first wait is reported late (a log line or a notice of
+// its own) and waited for until it has, while the UI thread still answers its messages: nothing
+// it reads may be closed under it, and it must not go on under the next game's settings.
+void JoinUntilEnded(ThreadHandle thread, uint32_t firstWaitMs, void (*onLate)(), const char* lateLine) {
     if (JoinThread(thread, firstWaitMs)) return;
     if (lateLine) LogCritical(lateLine);
-    if (wake) wake();
+    if (onLate) onLate();
     JoinThread(thread, JoinWithoutLimit);
 }
 
-// A receiver waits on its socket for up to 1 s (5 s for game UDP); closing the socket ends
-// that wait at once.
+// A receiver waits on its socket for up to 1 s (5 s for game UDP): closing the socket first
+// ends that wait at once, so the join that follows ends at once too.
 void StopReceiver(void (*closeSocket)()) {
-    JoinUntilEnded(ReaderThreadHandle, ReaderJoinMs, closeSocket, nullptr);
-    CloseThread(ReaderThreadHandle);
     closeSocket();
+    JoinThread(ReaderThreadHandle, JoinWithoutLimit);
+    CloseThread(ReaderThreadHandle);
 }
 
-void WakeInSimThread() {
+void WarnInSimThreadLate() {
     std::fputs("WARNING: InSim thread did not finish correctly.\n", stderr);
-    InSimTcpClose();
 }
 
-// The client thread closes the connection when it ends; without a thread the stop does.
+// Closing the connection ends the client thread's wait on it; the thread's own close then finds
+// it closed. Without a thread (it could not be started) the close is all there is to do.
 void StopInSimClient() {
     InSimClient.Connected = 0;
     InSimClient.Run = 0;
-    if (!InSimClient.Thread) {
-        InSimTcpClose();
-        return;
-    }
-    JoinUntilEnded(InSimClient.Thread, InSimJoinMs, WakeInSimThread, nullptr);
+    InSimTcpClose();
+    JoinUntilEnded(InSimClient.Thread, InSimJoinMs, WarnInSimThreadLate, nullptr);
     CloseThread(InSimClient.Thread);
 }
 

@@ -38,6 +38,7 @@ constexpr uint32_t DefaultGameId = 60;  // the "no game" record
 constexpr uint32_t GameIdLiveForSpeed = 0;
 constexpr uint32_t GameIdIRacing = 2;
 constexpr uint32_t GameIdRFactorPro = 8;
+constexpr uint32_t GameIdRaceRoom = 10;
 constexpr uint32_t GameIdF12019 = 36;
 constexpr uint32_t GameIdF12020 = 37;
 constexpr uint32_t GameIdF12021 = 38;
@@ -48,9 +49,12 @@ constexpr uint32_t GameIdOmsi = 45;
 constexpr uint32_t GameIdOmsi2 = 46;
 constexpr uint32_t GameIdAssettoCorsa = 48;
 constexpr uint32_t GameIdAssettoCorsaCompetizione = 49;
+constexpr uint32_t GameIdProjectCars = 51;
+constexpr uint32_t GameIdProjectCars2 = 52;
 constexpr uint32_t GameIdEuroTruck2 = 53;
 constexpr uint32_t GameIdNascar2003 = 54;
 constexpr uint32_t GameIdAmericanTruck = 57;
+constexpr uint32_t GameIdAutomobilista2 = 59;
 
 // In table order; a record's position is its table index (the profile list's row).
 extern std::vector<GameRecord*> GameTable;

@@ -105,7 +105,7 @@ void DecodeCodemastersByLength(const ByteFields& p, TelemetryRecord& record) {
     for (int w = 0; w < TelemetryWheelCount; ++w)
         Assign(record.Wheels[w].WheelSpeed, p.F32(CodemastersWheelSpeeds[w]));
     AssignWhole(record.Lap, p.F32(144));
-    Assign(record.TrackLength, p.F32(8));
+    Assign(record.LapDistance, p.F32(8));  // in every layout; the track length, if any, is at 244
     Assign(record.CurrentLapTime, p.F32(4));
     if (n == CodemastersShortestLength) return;
     Assign(record.Rpm, p.F32(148), rpmScale);
@@ -115,7 +115,6 @@ void DecodeCodemastersByLength(const ByteFields& p, TelemetryRecord& record) {
     AssignWhole(record.TotalLaps, p.F32(240));
     Assign(record.LastLapTime, p.F32(248));
     Assign(record.TrackLength, p.F32(244));
-    Assign(record.LapDistance, p.F32(8));
     AssignWhole(record.Sector, p.F32(192));  // 188 is the in-pits flag
     AssignFuel(p, record);
     AssignErsAndDrs(p, record);
@@ -147,7 +146,7 @@ int DecodeForzaPacket(const uint8_t* bytes, size_t length, TelemetryRecord& reco
     BlockImage<ForzaSledSize> sled;
     if (!CopyBlockImage(bytes, length, sled)) {
         LogTooShort("Forza datagram", length);
-        return GameUdpRejected;
+        return GameUdpDecoded;  // a stray datagram: ignored, the game is still live
     }
     record.DataValid = BlockField<int32_t, 0>(sled) != 0;  // 0 while in the menus
     record.Rpm = BlockField<float, 16>(sled);

@@ -29,7 +29,7 @@ enum GameUdpResult : int {
     GameUdpDecoded = 0,
     GameUdpSocketError = -1,
     GameUdpTimeout = -2,
-    GameUdpRejected = F1PacketRejected,  // empty, too short for its header, or out of order
+    GameUdpRejected = F1PacketRejected,  // empty, or an F1 datagram out of frame order
 };
 
 constexpr size_t GameUdpReceiveSize = 2048;
@@ -38,7 +38,8 @@ int DecodeGameUdpPacket(uint32_t gameId, const uint8_t* bytes, size_t length,
                         TelemetryRecord& record);
 
 // Forza Data Out: the 232-byte sled, plus the dash in 311-byte (Forza Motorsport 7) and
-// 324-byte (Forza Horizon 4) datagrams. A datagram shorter than the sled is rejected.
+// 324-byte (Forza Horizon 4) datagrams. A datagram shorter than the sled is ignored: decoded
+// (the game stays live), record untouched.
 int DecodeForzaPacket(const uint8_t* bytes, size_t length, TelemetryRecord& record);
 
 // Codemasters extradata (DiRT, GRID, F1 2010 to F1 2018): never rejected.

@@ -3,7 +3,7 @@
 // "OutSim". A UDP socket bound there, and the reader thread that decodes every datagram by the
 // game the connection was started for into CurrentTelemetry for the telemetry engine. The
 // connection start zeroes LastF1Frame, opens the socket and starts the thread; the stop clears
-// TelemetryThreadRun, waits for the thread and closes the socket.
+// TelemetryThreadRun, closes the socket (which ends the thread's wait) and waits for the thread.
 #pragma once
 
 #include <atomic>

@@ -1,20 +1,31 @@
-// Stand-in until the InSim transport is built: there is no game to connect to, so a connect
-// fails and nothing is ever sent.
-#include "games/insim_client.h"
+#include <cstdio>
 
 #include "app/clock.h"
+#include "games/insim_client.h"
 
-InSimClientState InSimClient;
+namespace {
 
-void InSimConfigure(const char*, uint32_t, const char*) {}
+constexpr uint32_t RoundPauseMs = 10;
 
-bool InSimConnect() { return false; }
+}  // namespace
 
-int InSimTcpClose() { return -1; }
+void InSimThreadLoop(InSimClientState& client) {
+    while (client.Run) {
+        // Errors, a closed connection and time-outs are not reported: the thread keeps polling.
+        if (InSimNextPacket() == InSimPacketReady && !InSimHandlePacket(client.Shared, client.CurrentPacket)) {
+            std::fputs("CRITICAL: Cannot claim wConfMutex in InSim thread. This is a bug.\n", stderr);
+            std::fputs("Killing InSim thread.\n", stderr);
+            std::fflush(stderr);
+            client.Run = 0;
+            InSimTcpClose();
+            return;
+        }
+        ClockSleep(RoundPauseMs);
+    }
+    InSimTcpClose();
+}
 
 uint32_t InSimThreadMain(void* client) {
-    auto* insim = static_cast<InSimClientState*>(client);
-    while (insim->Run) ClockSleep(10);
-    InSimTcpClose();
+    if (client) InSimThreadLoop(*static_cast<InSimClientState*>(client));
     return 0;
 }

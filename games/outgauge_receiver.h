@@ -2,7 +2,7 @@
 // socket bound to the profile's OutGauge address and port, and the reader thread that turns
 // every datagram into a sample of CurrentTelemetry for the telemetry engine. The connection
 // start opens the socket and starts the thread; the connection stop clears TelemetryThreadRun,
-// waits for the thread and closes the socket, which also ends a thread still waiting on it.
+// closes the socket, which ends the thread's wait on it, and then waits for the thread.
 #pragma once
 
 #include <atomic>

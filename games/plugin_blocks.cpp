@@ -6,6 +6,26 @@
 #include "shared/kart_block.h"
 #include "shared/scs_block.h"
 
+// The Kart Racing Pro block as its plug-in writes it: a layout change on either side breaks the
+// build rather than the data.
+static_assert(sizeof(KartProxyBlock) == 1052);
+static_assert(offsetof(KartProxyBlock, State) == 4);
+static_assert(offsetof(KartProxyBlock, EventRecord) == 8 && offsetof(KartProxyBlock, RunRecord) == 748);
+static_assert(offsetof(KartProxyBlock, LapValues) == 864 && offsetof(KartProxyBlock, TelemetryRecord) == 892);
+static_assert(KartOffset::DriverName == 8 && KartOffset::KartName == 208 && KartOffset::NameLength == 100);
+static_assert(KartOffset::GearCount == 312 && KartOffset::MaxRpm == 316 && KartOffset::ShiftRpm == 324);
+static_assert(KartOffset::FuelCapacity == 340 && KartOffset::TrackName == 644);
+static_assert(KartOffset::TrackLength == 744);
+static_assert(KartOffset::LapValue1 == 864 && KartOffset::LapValue2 == 868 && KartOffset::LapValue3 == 872);
+static_assert(KartOffset::Rpm == 892 && KartOffset::OilTemp == 896 && KartOffset::WaterTemp == 900);
+static_assert(KartOffset::Gear == 904 && KartOffset::Fuel == 908 && KartOffset::Speed == 912);
+static_assert(KartOffset::PositionX == 916 && KartOffset::PositionY == 920 && KartOffset::PositionZ == 924);
+static_assert(KartOffset::WheelSpeed == 1032 && KartOffset::WheelSpeed + 16 <= sizeof(KartProxyBlock));
+// The event fields lie within the event record, the telemetry fields within the telemetry one.
+static_assert(KartOffset::TrackName + KartOffset::NameLength <= offsetof(KartProxyBlock, RunRecord) &&
+              KartOffset::TrackLength + 4 <= offsetof(KartProxyBlock, RunRecord));
+static_assert(KartOffset::Rpm >= offsetof(KartProxyBlock, TelemetryRecord));
+
 namespace {
 
 uint32_t DashBitIf(uint8_t on, uint32_t bit) {

@@ -17,6 +17,7 @@
 // rewrites on every frame.
 bool DecodeScsBlock(const uint8_t* block, size_t size, TelemetryRecord& record);
 
-// Kart Racing Pro (43): the whole 1052-byte block. Only the state "telemetry flowing" is live;
-// any other state sets DataValid 0 and leaves the rest of the record as it was.
+// Kart Racing Pro (43): the whole 1052-byte block. A state below "telemetry flowing" (2) sets
+// DataValid 0 and leaves the rest of the record as it was; that state and any above it are
+// decoded as live.
 bool DecodeKartBlock(const uint8_t* block, size_t size, TelemetryRecord& record);

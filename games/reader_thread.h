@@ -21,3 +21,7 @@ bool JoinThread(ThreadHandle thread, uint32_t limitMs);
 
 // Closes the handle and clears it.
 void CloseThread(ThreadHandle& thread);
+
+// While set, StartThread creates nothing and returns null, as when the system refuses a
+// thread: for the tests of the callers' failure paths.
+void FailThreadStartsForTests(bool fail);

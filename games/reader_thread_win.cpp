@@ -1,10 +1,13 @@
 #include <windows.h>
 
+#include <atomic>
 #include <new>
 
 #include "games/reader_thread.h"
 
 namespace {
+
+std::atomic<bool> failThreadStarts{false};
 
 struct ThreadStart {
     ThreadProcedure procedure;
@@ -26,6 +29,7 @@ void HandleSentMessages() {
 }  // namespace
 
 ThreadHandle StartThread(ThreadProcedure procedure, void* argument) {
+    if (failThreadStarts) return nullptr;
     auto* start = new (std::nothrow) ThreadStart{procedure, argument};
     if (!start) return nullptr;
     HANDLE thread = CreateThread(nullptr, 0, ThreadEntry, start, 0, nullptr);
@@ -58,3 +62,5 @@ void CloseThread(ThreadHandle& thread) {
     if (thread) CloseHandle(static_cast<HANDLE>(thread));
     thread = nullptr;
 }
+
+void FailThreadStartsForTests(bool fail) { failThreadStarts = fail; }

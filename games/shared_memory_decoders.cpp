@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "games/byte_fields.h"
+#include "games/game_pages.h"
 #include "games/game_table.h"
 #include "games/plugin_blocks.h"
 
@@ -43,11 +44,6 @@ void ConvertPluginTyreTemperatures(TelemetryRecord& record) {
         wheel.TyreTempCentre = KelvinToCelsius(wheel.TyreTempCentre);
         wheel.TyreTempRight = KelvinToCelsius(wheel.TyreTempRight);
     }
-}
-
-// Rev light when rpm reaches 95 % of the maximum.
-uint32_t UpshiftBit(double rpm, double maxRpm) {
-    return rpm >= 0.95 * maxRpm ? DashUpshift : 0u;
 }
 
 template <size_t Size>

@@ -46,8 +46,9 @@ bool DecodeXMotorBlock(const uint8_t* block, size_t size, TelemetryRecord& recor
 // Decodes the block of game `gameId` (the id the connection was started for) with its
 // decoder. False when the block was not read: too short, or no decoder for the id here.
 // RaceRoom (10), the Assetto Corsa titles (48, 49), the Project CARS titles and Automobilista 2
-// (51, 52, 59) and iRacing (2) have readers of their own that need more than this one view;
-// until they join this dispatch, their ids read nothing.
+// (51, 52, 59) and iRacing (2) write their own layouts, which their readers decode
+// (ReadSharedMemoryBlock in games/shared_memory_source.h picks them); here their ids read
+// nothing.
 bool DecodeSharedMemoryBlock(uint32_t gameId, const uint8_t* block, size_t size,
                              TelemetryRecord& record);
 

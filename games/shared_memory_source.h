@@ -8,8 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shared/telemetry_record.h"
+
 constexpr uint32_t SharedMemoryTimerPeriodMs = 10;
 constexpr uint32_t SharedMemoryEventWaitMs = 100;
+// The two further pages of the Assetto Corsa titles.
+constexpr const char* AcStaticPageName = "acpmf_static";
+constexpr const char* AcGraphicsPageName = "acpmf_graphics";
 
 struct SharedMemorySource {
     uint8_t Open;      // an open was attempted; the close releases what is below
@@ -27,6 +32,7 @@ struct SharedMemorySource {
     void* AcGraphicsMapping;
     const uint8_t* AcGraphicsView;
     size_t AcGraphicsViewSize;
+    uint8_t LayoutWarned;  // the warning about pages the game's layout does not fit was logged
 };
 
 extern SharedMemorySource SharedMemory;
@@ -44,6 +50,12 @@ bool OpenAssettoCorsaPages();
 
 // Closes the event, the views and the mappings and clears the source. Only once no reader runs.
 void CloseSharedMemoryTelemetry();
+
+// Decodes the source's pages for game `gameId` into the record: the games' own layouts with
+// their readers, the plug-in and older games' blocks with DecodeSharedMemoryBlock. Pages that
+// the game's layout does not fit give DataValid 0 and one warning per connection; a Project
+// CARS block of another layout version sets the status text "Version mismatch" at every read.
+void ReadSharedMemoryBlock(uint32_t gameId, SharedMemorySource& source, TelemetryRecord& record);
 
 // Timer 4, on the UI thread.
 void PollSharedMemoryTelemetry();

@@ -15,9 +15,6 @@ SharedMemorySource SharedMemory{};
 
 namespace {
 
-constexpr const char* AcStaticPageName = "acpmf_static";
-constexpr const char* AcGraphicsPageName = "acpmf_graphics";
-
 struct PageLines {
     const char* openFailed;
     const char* opened;
@@ -71,8 +68,7 @@ void ReadSignalledBlock(uint32_t gameId) {
         return;
     }
     if (WaitForSingleObject(event, SharedMemoryEventWaitMs) != WAIT_OBJECT_0) return;
-    DecodeSharedMemoryBlock(gameId, SharedMemory.SharedMemoryView, SharedMemory.SharedMemoryViewSize,
-                            CurrentTelemetry);
+    ReadSharedMemoryBlock(gameId, SharedMemory, CurrentTelemetry);
     if (SharedMemoryEventNeedsReset(gameId)) ResetEvent(event);
 }
 
@@ -133,8 +129,7 @@ void PollSharedMemoryTelemetry() {
         return;
     }
     if (!SharedMemory.SharedMemoryView) return;
-    DecodeSharedMemoryBlock(game->Id, SharedMemory.SharedMemoryView, SharedMemory.SharedMemoryViewSize,
-                            CurrentTelemetry);
+    ReadSharedMemoryBlock(game->Id, SharedMemory, CurrentTelemetry);
     ProcessTelemetryUpdate();
 }
 

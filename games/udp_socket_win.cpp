@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "games/socket_wait_win.h"
+
 bool OpenUdpReceiveSocket(UdpReceiveSocket& receiver, const char* address, uint16_t port) {
     CloseUdpReceiveSocket(receiver);
     // A start-up that failed holds no use of the library, so there is none to end.
@@ -40,16 +42,11 @@ void CloseUdpReceiveSocket(UdpReceiveSocket& receiver) {
 int ReceiveUdpDatagram(UdpReceiveSocket& receiver, uint8_t* buffer, size_t size, uint32_t waitMs) {
     SOCKET udp = receiver.Socket.load();
     if (udp == INVALID_SOCKET) return UdpReceiveSocketError;
-    fd_set readSet;
-    fd_set errorSet;
-    FD_ZERO(&readSet);
-    FD_ZERO(&errorSet);
-    FD_SET(udp, &readSet);
-    FD_SET(udp, &errorSet);
-    timeval wait{static_cast<long>(waitMs / 1000), static_cast<long>(waitMs % 1000 * 1000)};
-    int ready = select(0, &readSet, nullptr, &errorSet, &wait);
-    if (ready == SOCKET_ERROR || FD_ISSET(udp, &errorSet)) return UdpReceiveSocketError;
-    if (ready == 0) return UdpReceiveTimeout;
+    switch (WaitForSocket(udp, waitMs)) {
+    case SocketWaitFailed: return UdpReceiveSocketError;
+    case SocketWaitTimedOut: return UdpReceiveTimeout;
+    case SocketReadable: break;
+    }
     int received = recvfrom(udp, reinterpret_cast<char*>(buffer), static_cast<int>(size), 0, nullptr, nullptr);
     if (received != SOCKET_ERROR) return received;
     // A datagram longer than the buffer fills it and reports this error; it is a datagram of

@@ -223,6 +223,14 @@ bool StartsWith(const char* text, const char* prefix) {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// A slot whose handles died: the device was removed since the enumeration opened it, and may
+// be back at the same path, where only a new open reaches it. The input device is the one
+// asked, since only this thread uses it.
+bool AnySlotDisconnected() {
+    return std::any_of(std::begin(HidSlots), std::end(HidSlots),
+                       [](HidSlot& slot) { return slot.present && !HidDeviceConnected(slot.inputDevice); });
+}
+
 // The paths of the accepted interfaces of a list, as many as there are slots.
 std::vector<const char*> AcceptedPaths(const HidDeviceInfo* list) {
     std::vector<const char*> paths;
@@ -335,7 +343,7 @@ bool HardwareChanged() {
     for (int i = 0; !changed && i < MaxHidSlots && KnownDevicePaths[i][0]; ++i) changed = !stillPresent(KnownDevicePaths[i]);
 
     HidFreeEnumeration(list);
-    return changed;
+    return changed || AnySlotDisconnected();
 }
 
 void CloseAllDevices() {

@@ -43,7 +43,9 @@ extern uint8_t DevicesReady;
 // Lists, opens and registers every supported device, then sends the end marker. With the
 // flag the start-up animation plays before the end marker.
 void EnumerateDevices(bool startupAnimation);
-// True when the accepted interfaces present now differ from KnownDevicePaths. Opens nothing.
+// True when the accepted interfaces present now differ from KnownDevicePaths, or when a slot's
+// handles died (its device was removed, perhaps plugged in again at the same path since).
+// Opens nothing and takes no lock: only the UI thread changes what it reads.
 bool HardwareChanged();
 // Switches every device of every kind off, frees every record, empties every list, sets every
 // present count to 0 and closes the devices of every slot. A second call does nothing.

@@ -168,10 +168,11 @@ void PlayWheelIntroStep(FanatecDevice& device, uint32_t step, uint8_t level, uin
 bool TakesAnyRange(uint16_t productId) { return Listed(CslEliteProductIds, productId); }
 
 // Two empty packets, then the range; written whatever the device's output switch says, so that
-// the wheel turns as far as the car's steering does.
+// the wheel turns as far as the car's steering does. Each starts with the device's report id,
+// as every packet to it must: a base with numbered reports refuses one that starts with 0.
 void WriteSteeringRange(FanatecDevice& device, uint32_t range) {
-    const uint8_t empty[FanatecReportLength] = {};
-    const uint8_t angle[FanatecReportLength] = {0x00, 0xF8, 0x81, static_cast<uint8_t>(range),
+    const uint8_t empty[FanatecReportLength] = {device.header[0]};
+    const uint8_t angle[FanatecReportLength] = {device.header[0], 0xF8, 0x81, static_cast<uint8_t>(range),
                                                 static_cast<uint8_t>(range >> 8), 0, 0, 0};
     for (const uint8_t* packet : {empty, empty, angle})
         WriteReport(device.device, {packet, FanatecReportLength}, 1, "Error sending Fanatec WheelAngle");

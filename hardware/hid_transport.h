@@ -7,6 +7,7 @@
 // the program only); tests link the simulated bus of tests/support in its place.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -27,7 +28,8 @@ struct HidDeviceInfo {
 };
 
 // One open interface. Discovery opens every accepted interface twice (output and input
-// device); the two handles are independent. Each device is used by one thread at a time.
+// device); the two handles are independent. Each device is used by one thread at a time,
+// except that it may be closed while another thread still waits in a write on it.
 struct HidDevice {
     void* handle;                 // the implementation's open handle
     uint16_t outputReportLength;  // report id byte included
@@ -37,6 +39,7 @@ struct HidDevice {
     uint8_t* readBuffer;          // inputReportLength bytes where reads land
     void* readOverlapped;         // the implementation's read record, with its own event
     void* writeEvent;             // writes wait on their own event, never on the handle
+    std::atomic<int32_t> writesInFlight{0};  // so that a close frees nothing a writer still uses
 };
 
 // The parser's view of an interface: an opaque block owned by the implementation.
@@ -69,9 +72,16 @@ void HidFreeEnumeration(HidDeviceInfo* list);
 
 // Null on failure (nothing stays open then).
 HidDevice* HidOpenPath(const char* path);
-// Cancels a pending read and waits for it, closes the handle and events, frees the buffers
-// and the error text, then the device itself. Null is allowed.
+// Cancels every read and write under way on the handle, whichever thread started it, waits a
+// bounded time for them to end, closes the handle and events and frees the buffers, the
+// error text and the device. I/O that has not ended by then keeps the device's memory: it is
+// left allocated rather than freed under the system or a writer. Null is allowed.
 void HidCloseDevice(HidDevice* device);
+constexpr uint32_t HidCloseWaitMs = 1000;
+
+// False once the interface behind the open device is gone: a handle opened before a removal
+// stays dead, also when the device comes back at the same path. Sends nothing to the device.
+bool HidDeviceConnected(HidDevice* device);
 
 // Writes one output report whose byte 0 is the report id (0 without numbered reports). A
 // report shorter than the output report length goes out zero-padded to that length. Waits

@@ -174,18 +174,26 @@ HidDevice* HidOpenPath(const char* path) {
     return HidDeviceOnHandle(handle, caps.OutputReportByteLength, caps.InputReportByteLength);
 }
 
+// No read of the device is under way and no writer is inside HidWrite.
+bool IoEnded(const HidDevice* device) {
+    const OVERLAPPED* readRecord = ReadRecordOf(device);
+    bool readEnded = !device->readPending || !readRecord || HasOverlappedIoCompleted(readRecord);
+    return readEnded && device->writesInFlight.load() == 0;
+}
+
 void HidCloseDevice(HidDevice* device) {
     if (!device) return;
     OVERLAPPED* readRecord = ReadRecordOf(device);
     HANDLE handle = HandleOf(device);
     if (handle && handle != INVALID_HANDLE_VALUE) {
-        if (device->readPending) {
-            // The system writes into the read buffer until the read has ended.
-            CancelIo(handle);
-            DWORD ignored = 0;
-            GetOverlappedResult(handle, readRecord, &ignored, TRUE);
-        }
+        // CancelIo would reach only the calling thread's I/O: a read left pending by another
+        // thread, or a write another thread waits in, would go on with the device freed.
+        CancelIoEx(handle, nullptr);
+        DWORD start = GetTickCount();
+        while (!IoEnded(device) && GetTickCount() - start < HidCloseWaitMs) Sleep(1);
+        bool ended = IoEnded(device);
         CloseHandle(handle);
+        if (!ended) return;  // the system or a writer may still touch the device's memory
     }
     if (readRecord && readRecord->hEvent) CloseHandle(readRecord->hEvent);
     if (device->writeEvent) CloseHandle(device->writeEvent);
@@ -195,9 +203,9 @@ void HidCloseDevice(HidDevice* device) {
     delete device;
 }
 
-int32_t HidWrite(HidDevice* device, const uint8_t* data, uint32_t length) {
-    std::vector<uint8_t> padding;
-    std::span<const uint8_t> bytes = OutputReportBytes(*device, data, length, padding);
+namespace {
+
+int32_t WriteAndWait(HidDevice* device, std::span<const uint8_t> bytes) {
     OVERLAPPED writeRecord{};
     writeRecord.hEvent = device->writeEvent;
     DWORD written = 0;
@@ -211,6 +219,26 @@ int32_t HidWrite(HidDevice* device, const uint8_t* data, uint32_t length) {
         return -1;
     }
     return static_cast<int32_t>(written);
+}
+
+}  // namespace
+
+int32_t HidWrite(HidDevice* device, const uint8_t* data, uint32_t length) {
+    std::vector<uint8_t> padding;
+    std::span<const uint8_t> bytes = OutputReportBytes(*device, data, length, padding);
+    ++device->writesInFlight;
+    int32_t result = WriteAndWait(device, bytes);
+    --device->writesInFlight;  // the last touch of the device: a close may free it now
+    return result;
+}
+
+bool HidDeviceConnected(HidDevice* device) {
+    if (!device) return false;
+    // The attributes come from the driver of the device the handle was opened on; once that
+    // device is removed the call fails, whatever is plugged in at the path since.
+    HIDD_ATTRIBUTES attributes{};
+    attributes.Size = sizeof attributes;
+    return HidD_GetAttributes(HandleOf(device), &attributes);
 }
 
 int32_t HidReadTimeout(HidDevice* device, uint8_t* buffer, uint32_t length, int32_t milliseconds) {

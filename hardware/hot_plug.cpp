@@ -24,18 +24,25 @@ void ReenumerateDevices() {
     DevicesReady = 1;
 }
 
-}  // namespace
-
-bool RunHotPlugCheck() {
+// The re-enumeration under both locks, in the program's lock order; false when a lock was not
+// free within the check's wait.
+bool ReenumerateUnderLocks() {
     if (!AcquireMutex(wConfMutex, HotPlugLockWaitMs)) return false;
     if (!AcquireMutex(HardwareMutex, HotPlugLockWaitMs)) {
         ReleaseMutexHandle(wConfMutex);
         return false;
     }
-    if (HardwareChanged()) ReenumerateDevices();
-    StopMainTimer(TimerHotPlug);
-    StartMainTimer(TimerInputPoll, InputPollPeriodMs);
+    ReenumerateDevices();
     ReleaseMutexHandle(HardwareMutex);
     ReleaseMutexHandle(wConfMutex);
+    return true;
+}
+
+}  // namespace
+
+bool RunHotPlugCheck() {
+    if (HardwareChanged() && !ReenumerateUnderLocks()) return false;
+    StopMainTimer(TimerHotPlug);
+    StartMainTimer(TimerInputPoll, InputPollPeriodMs);
     return true;
 }

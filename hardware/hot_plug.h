@@ -5,10 +5,12 @@
 
 constexpr unsigned HotPlugLockWaitMs = 20;  // so that the UI thread never waits on a running update
 
-// Takes wConfMutex, then HardwareMutex, each within 20 ms: the telemetry engine reads the
-// device settings records under the first and the output pass the device records under the
-// second, so neither sees one that is being freed or registered again. When both are held:
-// the check (and the re-enumeration on a change), then timer 2 stops and timer 6 (input
-// polling) starts again. False when a lock was not free: nothing is done and timer 2 keeps
-// running, so the check is repeated on its next tick.
+// Compares the devices present with those in use without any lock (only the UI thread changes
+// either), so telemetry updates go on meanwhile. On a change it takes wConfMutex, then
+// HardwareMutex, each within 20 ms, for the closing, freeing and enumerating again: the
+// telemetry engine reads the device settings records under the first and the output pass the
+// device records under the second, so neither sees one that is being freed or registered
+// again. Then timer 2 stops and timer 6 (input polling) starts again. False when a lock was
+// not free: nothing is done and timer 2 keeps running, so the check is repeated on its next
+// tick.
 bool RunHotPlugCheck();

@@ -45,15 +45,15 @@ bool ReadStoredDevice(const XmlElement* element, StoredDevice& out) {
     XmlReadUnsigned(section, element, "revledtype", out.revledtype, XmlOptional);
     XmlReadInt(section, element, "brightness", out.brightness, XmlRequired);
     XmlReadUnsigned(section, element, "type", out.productId, XmlRequired);
-    XmlReadWord(section, element, "br_joy", out.brJoy, sizeof out.brJoy, XmlOptional);
+    XmlReadFieldText(section, element, "br_joy", out.brJoy, sizeof out.brJoy, XmlOptional);
     XmlReadInt(section, element, "br_axel", out.brAxel, XmlOptional);
     XmlReadInt(section, element, "br_max", out.brMax, XmlOptional);
     for (int i = 0; i < StepControlCount; ++i) {
-        XmlReadWord(section, element, StepNames[i].joy, out.stepJoy[i], DeviceTextLength, XmlOptional);
+        XmlReadFieldText(section, element, StepNames[i].joy, out.stepJoy[i], DeviceTextLength, XmlOptional);
         XmlReadInt(section, element, StepNames[i].index, out.stepIndex[i], XmlOptional);
     }
     for (int c = 0; c < 3; ++c) XmlReadUnsigned(section, element, LcdNames[c], out.lcd[c], XmlOptional);
-    XmlReadWord(section, element, "serial", out.serial, sizeof out.serial, XmlRequired);
+    XmlReadFieldText(section, element, "serial", out.serial, sizeof out.serial, XmlRequired);
     if (!section.failed) return true;
     LogCritical("Failed reading main device data");
     LogText(1, section.error);
@@ -120,10 +120,12 @@ void ReadSlot(XmlElement* profile, DeviceSettings& record) {
     XmlReadUnsigned(typeRead, profile, "type", type, XmlOptional);
     XmlReadUnsigned(indexRead, profile, "index", index, XmlOptional);
     XmlReadUnsigned(valueRead, profile, "value", value, XmlOptional);
-    XmlReadWord(joyRead, profile, "joy", joy, sizeof joy, XmlOptional);
-    XmlReadWord(joynameRead, profile, "joyname", joyname, sizeof joyname, XmlOptional);
-    if (group >= static_cast<uint32_t>(MappingGroupCount)) {
-        LogLine(0, "Skipping a display page of device %s: group %u does not exist", record.serial, group);
+    XmlReadFieldText(joyRead, profile, "joy", joy, sizeof joy, XmlOptional);
+    XmlReadFieldText(joynameRead, profile, "joyname", joyname, sizeof joyname, XmlOptional);
+    // An offset that is no number names no group either; it must not land in group 0.
+    if (offsetRead.failed || group >= static_cast<uint32_t>(MappingGroupCount)) {
+        LogLine(0, "Skipping a display page of device %s: group %.32s does not exist", record.serial,
+                XmlAttributeText(profile, "offset"));
         return;
     }
     if (record.slotCount[group] >= static_cast<uint32_t>(SlotsPerGroup)) {
@@ -197,6 +199,15 @@ void WriteLedMasks(XmlElement* element, const DeviceSettings& record) {
     }
 }
 
+// The reader takes an element without children for a damaged one, so a record without pages
+// and LED functions gets an LED element of mask 0, which the reader passes over.
+void KeepElementReadable(XmlElement* element) {
+    if (XmlFirstChild(element)) return;
+    XmlElement* placeholder = XmlAppendChild(element, "ledlight");
+    XmlSetAttribute(placeholder, "index", uint32_t{0});
+    XmlSetAttribute(placeholder, "value", uint32_t{0});
+}
+
 void WriteDeviceAttributes(XmlElement* element, DeviceSettings& record) {
     XmlSetAttribute(element, "disabled", record.outputOff ? "true" : "false");
     XmlSetAttribute(element, "clock", record.clockOff ? "true" : "false");
@@ -236,7 +247,7 @@ bool FindDeviceElementBySerial(XmlElement*& element, const char* serial) {
     for (XmlElement* child = XmlFirstChild(DevicesElement); child; child = XmlNextSibling(child)) {
         XmlSection section;
         char stored[DeviceTextLength] = "";
-        if (!XmlReadWord(section, child, "serial", stored, sizeof stored, XmlRequired)) {
+        if (!XmlReadFieldText(section, child, "serial", stored, sizeof stored, XmlRequired)) {
             LogCritical("Failed reading device data");
             continue;
         }
@@ -291,6 +302,7 @@ bool WriteDevicesConfig() {
             for (uint32_t s = 0; s < used; ++s) WriteControlMapping(element, *record, group, s);
         }
         WriteLedMasks(element, *record);
+        KeepElementReadable(element);
         WriteDeviceAttributes(element, *record);
     }
     return true;

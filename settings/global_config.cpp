@@ -49,6 +49,8 @@ bool LoadGlobalConfig() {
     if (!XmlLoadFile(GlobalConfig, GlobalConfigFileName, error, sizeof error)) {
         LogText(1, "Unable to read from global config, defaulting.");
         LogText(1, error);
+        // What is rebuilt below replaces the file at the next save.
+        XmlKeepDamagedFile(GlobalConfigFileName);
     }
     DevicesElement = nullptr;
     SettingsElement = nullptr;

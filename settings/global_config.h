@@ -16,7 +16,8 @@ extern XmlDocument GlobalConfig;
 extern XmlElement* SettingsElement;
 extern XmlElement* DevicesElement;
 
-// Builds the function tables, loads global.xml and repairs or rebuilds its tree. Saves nothing.
+// Builds the function tables, loads global.xml and repairs or rebuilds its tree. Saves nothing;
+// a file that fails to load is first kept beside it as "global.xml.bad".
 bool LoadGlobalConfig();
 // Sets the two handles from the root's children; leaves them alone where none is found.
 void FindGlobalSections();
@@ -32,7 +33,7 @@ int32_t GetGlobalSettingInt(const char* key);
 void SetGlobalSetting(const char* key, const char* value);
 
 // Writes the device records into the document and saves it. False (logged) on failure; the
-// document in memory keeps what was written.
+// file then holds what it held before, the document in memory what was written.
 bool SaveGlobalConfig();
 
 // The UDP proxy's target, set at start-up from the global settings by ApplyUdpProxySettings;

@@ -74,6 +74,14 @@ bool WritePassword(XmlElement* insim, const std::string& password) {
     return false;
 }
 
+// A password that an earlier version stored in clear is protected in the document at once, so
+// that no later save can write the clear text back.
+void ProtectClearTextPassword(XmlElement* insim) {
+    const char* stored = XmlAttributeText(insim, "pass");
+    std::string clear;
+    if (stored && *stored && RevealSecret(stored, clear) == SecretReveal::Plain) WritePassword(insim, clear);
+}
+
 // ---- reading the sections ----
 
 void ReadInSim(XmlElement* element) {
@@ -97,6 +105,7 @@ void ReadInSim(XmlElement* element) {
         LogCritical("WARNING: The stored InSim password could not be unprotected; it reads as empty.");
     InSimEnabled = enabled != "false";
     ProfileInSimElement = element;
+    ProtectClearTextPassword(element);
 }
 
 // OutGauge and OutSim: an address and a port, with a built-in pair when either is unreadable.
@@ -124,7 +133,7 @@ void ReadSettings(XmlElement* settings) {
     XmlReadWord(section, settings, "mode", mode, sizeof mode, XmlRequired);
     XmlReadWord(section, settings, "joyID", joyId, sizeof joyId, XmlOptional);
     XmlReadInt(section, settings, "buttonID", buttonId, XmlOptional);
-    XmlReadWord(section, settings, "joyIDCar", carControl, sizeof carControl, XmlOptional);
+    XmlReadFieldText(section, settings, "joyIDCar", carControl, sizeof carControl, XmlOptional);
     XmlReadUnsigned(section, settings, "buttonIDCar", carButton, XmlOptional);
     if (section.failed) {
         carControl[0] = '\0';
@@ -348,6 +357,8 @@ bool LoadProfileSettings(const char* fileName) {
     if (!fileName || !XmlLoadFile(loaded, fileName, nullptr, 0)) {
         LogCritical("Profile for game does not exist, keeping current settings.");
         LogCritical("Use 'Save settings to active profile' to create this profile.");
+        // The next save of the current settings under this name would replace it.
+        XmlKeepDamagedFile(fileName);
         return false;
     }
     XmlCopyDocument(loaded, ActiveProfile);

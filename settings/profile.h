@@ -28,7 +28,8 @@ extern XmlElement* ProfileOutGaugeElement;
 extern XmlElement* ProfileCarsElement;
 
 // Loads a profile file. False (with two log lines) when it can't be loaded or parsed; then the
-// document, the handles and every setting stay as they were. On success the document replaces
+// document, the handles and every setting stay as they were, and a file that exists is kept
+// beside it under its name plus ".bad". On success the document replaces
 // ActiveProfile, the current car profile is dropped (the engine looks the car up again) and the
 // sections found fill the settings state.
 bool LoadProfileSettings(const char* fileName);

@@ -6,6 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "app/log.h"
 
 namespace {
 
@@ -104,6 +115,123 @@ bool XmlParseWord(const char* text, char* out, size_t outSize) {
     return true;
 }
 
+namespace {
+
+FILE* CreateForWriting(const char* path) {
+    return std::fopen(path, "wb");
+}
+
+size_t WriteBytes(const void* bytes, size_t size, FILE* file) {
+    return std::fwrite(bytes, 1, size, file);
+}
+
+bool FlushToDisk(FILE* file) {
+    if (std::fflush(file) != 0) return false;
+#ifdef _WIN32
+    return _commit(_fileno(file)) == 0;
+#else
+    return fsync(fileno(file)) == 0;
+#endif
+}
+
+bool CloseFile(FILE* file) {
+    return std::fclose(file) == 0;
+}
+
+bool MoveOver(const char* from, const char* to) {
+#ifdef _WIN32
+    return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return std::rename(from, to) == 0;
+#endif
+}
+
+constexpr XmlFileOps PlatformFileOps = {CreateForWriting, WriteBytes, FlushToDisk, CloseFile, MoveOver};
+const XmlFileOps* fileOps = &PlatformFileOps;
+
+// The step that failed, with the system's reason when it gave one.
+bool SaveFailed(char* error, size_t errorSize, const std::string& step, const char* path, int errorNumber) {
+    if (error && errorSize)
+        std::snprintf(error, errorSize, "Saving %s failed at the %s: %s", path, step.c_str(),
+                      errorNumber ? std::strerror(errorNumber) : "refused");
+    return false;
+}
+
+// The whole content of a file; false when it can't be opened or read. `missing` tells the
+// two apart.
+bool ReadWholeFile(const char* path, std::string& bytes, bool& missing) {
+    errno = 0;
+    FILE* file = std::fopen(path, "rb");
+    missing = !file && errno == ENOENT;
+    if (!file) return false;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    const bool read = !std::ferror(file);
+    std::fclose(file);
+    return read;
+}
+
+}  // namespace
+
+const XmlFileOps& XmlPlatformFileOps() {
+    return PlatformFileOps;
+}
+
+void SetXmlFileOpsForTests(const XmlFileOps* ops) {
+    fileOps = ops ? ops : &PlatformFileOps;
+}
+
+bool XmlWriteFileSafely(const char* path, const char* bytes, size_t size, char* error, size_t errorSize) {
+    if (!path || !*path) return SaveFailed(error, errorSize, "file name", "(no name)", 0);
+    // Beside the old file, so that the move stays on one volume and is a single step.
+    const std::string temporary = std::string(path) + ".new";
+    errno = 0;
+    FILE* file = fileOps->create(temporary.c_str());
+    if (!file) return SaveFailed(error, errorSize, "creation of " + temporary, path, errno);
+    const char* step = nullptr;
+    int errorNumber = 0;
+    errno = 0;
+    if (fileOps->write(bytes, size, file) != size) {
+        step = "write";
+    } else if (!fileOps->flush(file)) {
+        step = "flush";
+    }
+    if (step) errorNumber = errno;
+    errno = 0;
+    // Closed whatever happened before; a failing close may have lost buffered bytes.
+    if (!fileOps->close(file) && !step) {
+        step = "close";
+        errorNumber = errno;
+    }
+    errno = 0;
+    if (!step && !fileOps->replace(temporary.c_str(), path)) {
+        step = "replace";
+        errorNumber = errno;
+    }
+    if (!step) return true;
+    std::remove(temporary.c_str());
+    return SaveFailed(error, errorSize, step, path, errorNumber);
+}
+
+void XmlKeepDamagedFile(const char* path) {
+    if (!path) return;
+    std::string bytes;
+    bool missing = false;
+    const bool read = ReadWholeFile(path, bytes, missing);
+    if (missing) return;
+    const std::string kept = std::string(path) + XmlDamagedSuffix;
+    char error[XmlErrorLength] = "";
+    if (!read) {
+        LogLine(0, "WARNING: %s could not be loaded, nor read to keep a copy of it", path);
+    } else if (!XmlWriteFileSafely(kept.c_str(), bytes.data(), bytes.size(), error, sizeof error)) {
+        LogLine(0, "WARNING: %s could not be loaded, and keeping a copy of it as %s failed", path, kept.c_str());
+        LogText(1, error);
+    } else {
+        LogLine(0, "WARNING: %s could not be loaded; it is kept as %s", path, kept.c_str());
+    }
+}
+
 bool XmlLoadFile(XmlDocument& document, const char* path, char* error, size_t errorSize) {
     document.Clear();
     if (document.LoadFile(path) == tinyxml2::XML_SUCCESS) return true;
@@ -112,9 +240,22 @@ bool XmlLoadFile(XmlDocument& document, const char* path, char* error, size_t er
 }
 
 bool XmlSaveFile(XmlDocument& document, const char* path, char* error, size_t errorSize) {
-    if (document.SaveFile(path) == tinyxml2::XML_SUCCESS) return true;
-    if (error && errorSize) std::snprintf(error, errorSize, "%s", document.ErrorStr());
-    return false;
+    tinyxml2::XMLPrinter printer;  // the library's own file format, held in memory
+    document.Print(&printer);
+    const std::string_view printed(printer.CStr(), static_cast<size_t>(printer.CStrSize() - 1));
+#ifdef _WIN32
+    // The library's own save writes in text mode, so settings files on Windows have always had
+    // CRLF line ends; keep them so.
+    std::string bytes;
+    bytes.reserve(printed.size() + printed.size() / 16);
+    for (const char c : printed) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+#else
+    const std::string_view bytes = printed;
+#endif
+    return XmlWriteFileSafely(path, bytes.data(), bytes.size(), error, errorSize);
 }
 
 XmlElement* XmlFirstChild(XmlDocument& document, const char* name) {
@@ -160,6 +301,15 @@ bool XmlReadText(XmlSection& section, const XmlElement* element, const char* nam
                  XmlNeed need) {
     return ReadWith(section, element, name, need, [&](const char* v) {
         out = v;
+        return true;
+    });
+}
+
+bool XmlReadFieldText(XmlSection& section, const XmlElement* element, const char* name, char* out, size_t outSize,
+                      XmlNeed need) {
+    return ReadWith(section, element, name, need, [&](const char* v) {
+        if (!*v || outSize == 0) return false;
+        std::snprintf(out, outSize, "%s", v);
         return true;
     });
 }

@@ -29,6 +29,7 @@
 #include "shared/current_telemetry.h"
 #include "shared/kart_block.h"
 #include "shared/scs_block.h"
+#include "tests/games/game_page_fixtures.h"
 #include "tests/games/packet_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_main_window.h"
@@ -231,10 +232,16 @@ struct FixtureWriter {
 // The Rpm every decoded fixture block carries.
 constexpr float FixtureRpm = 4321.0f;
 
-// A live block of the game's format whose decoding gives FixtureRpm; empty for the games whose
-// readers are not part of the shared-memory decoders (they are only paced).
+// A live block of the game's format whose decoding gives FixtureRpm (for the Assetto Corsa
+// titles their physics page); empty for the games that publish no block (they are only paced).
 inline std::vector<uint8_t> LiveBlockFor(uint32_t gameId, float rpm = FixtureRpm) {
     switch (gameId) {
+    case GameIdIRacing: return LiveIRacing(rpm).Build().Bytes;
+    case GameIdRaceRoom: return LiveRaceRoomPage(rpm).Bytes;
+    case GameIdAssettoCorsa: case GameIdAssettoCorsaCompetizione:
+        return LiveAcPages(gameId == GameIdAssettoCorsaCompetizione, static_cast<int32_t>(rpm)).Physics.Bytes;
+    case GameIdProjectCars: return LiveProjectCarsPage(rpm).Bytes;
+    case GameIdProjectCars2: case GameIdAutomobilista2: return LiveProjectCars2Page(rpm).Bytes;
     case 3: case 4: case 5: case 6: case 7: case 8: case 50: case 58: case 56: {
         TelemetryRecord record{};
         record.DataValid = 1;
@@ -266,22 +273,27 @@ inline std::vector<uint8_t> LiveBlockFor(uint32_t gameId, float rpm = FixtureRpm
     }
 }
 
-// A game as the connection finds it: its mapping under the table's name holding a live block,
-// its event (manual-reset for OMSI, whose plug-in leaves it set), and for the Assetto Corsa
-// titles their two further pages.
+// A game as the connection finds it: its mapping under the table's name holding a live block
+// (the mapping at least as large as the block unless `mappingSize` is given), its event
+// (manual-reset for OMSI, whose plug-in leaves it set), and for the Assetto Corsa titles their
+// two further pages, live too.
 struct GameFixture {
     FixtureWriter block, staticPage, graphicsPage;
 
-    bool Create(const GameRecord& game, size_t mappingSize = 4096) {
-        if (game.MappingName[0] && !block.CreateMapping(game.MappingName, mappingSize)) return false;
+    bool Create(const GameRecord& game, size_t mappingSize = 0) {
+        std::vector<uint8_t> live = LiveBlockFor(game.Id);
+        size_t size = mappingSize ? mappingSize : std::max<size_t>(4096, live.size());
+        if (game.MappingName[0] && !block.CreateMapping(game.MappingName, size)) return false;
         if (game.HasDataEvent && game.EventName[0] &&
             !block.CreateDataEvent(game.EventName, game.Id == GameIdOmsi || game.Id == GameIdOmsi2))
             return false;
-        if (game.Id == GameIdAssettoCorsa || game.Id == GameIdAssettoCorsaCompetizione)
-            if (!staticPage.CreateMapping("acpmf_static", 2048) ||
-                !graphicsPage.CreateMapping("acpmf_graphics", 2048))
+        if (game.Id == GameIdAssettoCorsa || game.Id == GameIdAssettoCorsaCompetizione) {
+            if (!staticPage.CreateMapping(AcStaticPageName, 2048) || !graphicsPage.CreateMapping(AcGraphicsPageName, 2048))
                 return false;
-        std::vector<uint8_t> live = LiveBlockFor(game.Id);
+            AcFixturePages pages = LiveAcPages(game.Id == GameIdAssettoCorsaCompetizione, static_cast<int32_t>(FixtureRpm));
+            staticPage.Write(pages.Static.Bytes);
+            graphicsPage.Write(pages.Graphics.Bytes);
+        }
         if (block.view && !live.empty()) block.Write(live);
         return true;
     }

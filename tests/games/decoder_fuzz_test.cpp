@@ -18,46 +18,10 @@
 #include "games/outgauge_decoder.h"
 #include "games/shared_memory_decoders.h"
 #include "shared/kart_block.h"
+#include "tests/games/fuzzer.h"
 #include "tests/games/packet_bytes.h"
 
 namespace {
-
-uint64_t Setting(const char* name, uint64_t fallback) {
-    const char* text = std::getenv(name);
-    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
-const uint64_t Iterations = Setting("VORNELUX_FUZZ_ITERATIONS", 3000);
-
-struct Fuzzer {
-    std::mt19937_64 random{Setting("VORNELUX_FUZZ_SEED", 20211115)};
-
-    size_t Below(size_t bound) { return static_cast<size_t>(random() % bound); }
-
-    // Mostly lengths at and around the ones the decoders tell apart, sometimes any.
-    size_t Length(const std::vector<size_t>& interesting, size_t maximum) {
-        if (Below(4) == 0 || interesting.empty()) return Below(maximum + 1);
-        size_t base = interesting[Below(interesting.size())];
-        size_t length = base + Below(5);
-        return length < 2 ? length : length - 2;
-    }
-
-    // Random bytes with some aligned floats that are hard to convert.
-    std::vector<uint8_t> Bytes(size_t length) {
-        std::vector<uint8_t> bytes(length);
-        for (uint8_t& byte : bytes) byte = static_cast<uint8_t>(random());
-        const float awkward[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 4294967296.0f,
-                                 2147483648.0f, -2147483904.0f, 0.0f, 1.0f, 2.0f, 10.0f};
-        for (size_t x = 0; x + 4 <= length; x += 4)
-            if (Below(3) == 0) std::memcpy(bytes.data() + x, &awkward[Below(std::size(awkward))], 4);
-        return bytes;
-    }
-};
-
-bool NamesTerminated(const TelemetryRecord& r) {
-    return memchr(r.DriverName, 0, TelemetryNameLength) && memchr(r.TrackName, 0, TelemetryNameLength) &&
-           memchr(r.VehicleName, 0, TelemetryNameLength);
-}
 
 TEST(DecoderFuzz, SharedMemoryBlocks) {
     BuildGameTable();

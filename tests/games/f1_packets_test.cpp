@@ -231,7 +231,8 @@ TEST_F(F1PacketsTest, APlayerElementCutOffByTheDatagramsEndIsNotRead) {
     }
 }
 
-TEST_F(F1PacketsTest, ADatagramShorterThanTheHeaderIsRejected) {
+// A stray short datagram is no time-out: accepted, and nothing changes.
+TEST_F(F1PacketsTest, ADatagramShorterThanTheHeaderIsIgnored) {
     for (const Year* year : Years) {
         F1Datagram datagram(*year, LapData, 0, 1000);
         for (size_t length = 0; length < year->Body; ++length) {
@@ -240,7 +241,7 @@ TEST_F(F1PacketsTest, ADatagramShorterThanTheHeaderIsRejected) {
             PacketBytes cut = datagram.bytes.Truncated(length);
             TelemetryRecord record = PrefilledRecord();
             TelemetryRecord before = record;
-            EXPECT_EQ(year->Parse(cut.data(), cut.size(), record), F1PacketRejected);
+            EXPECT_EQ(year->Parse(cut.data(), cut.size(), record), F1PacketAccepted);
             EXPECT_TRUE(SameBytes(record, before));
             EXPECT_EQ(LastF1Frame, 7u);
         }

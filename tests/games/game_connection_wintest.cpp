@@ -12,8 +12,11 @@
 
 #include "games/f1_packets.h"
 #include "games/game_detection.h"
+#include "games/game_udp_receiver.h"
 #include "games/insim_client.h"
+#include "games/outgauge_receiver.h"
 #include "tests/games/connection_fixture.h"
+#include "tests/games/udp_loopback.h"
 
 namespace {
 
@@ -308,8 +311,26 @@ TEST_F(GameConnectionTest, AFoundGameLoadsItsProfileOnceAndItsFlashPeriods) {
 
 // ---- the UDP and InSim kinds, through the receivers' entry points
 
+bool SawUpdate(uint32_t gameId, float rpm) {
+    for (const EngineCallRecord& update : EngineUpdates())
+        if (update.gameId == gameId && update.rpm == rpm) return true;
+    return false;
+}
+
+PacketBytes OutGaugeDatagram(float rpm) {
+    return PacketBytes(OutGaugePacketSize).PutText(4, "XRT", 4).Put<float>(16, rpm);
+}
+
+PacketBytes F12020TelemetryDatagram(float rpm) {
+    constexpr size_t Body = 24, Element = 58, Cars = 22;
+    PacketBytes p(Body + Cars * Element);
+    p.Put<uint16_t>(0, 2020).Put<uint8_t>(5, 6).Put<uint32_t>(18, 1);  // car telemetry, player 0
+    return p.Put<uint16_t>(Body + 16, static_cast<uint16_t>(rpm));
+}
+
 TEST_F(GameConnectionTest, AGameUdpStartResetsTheF1FrameAndWarnsOfABadPort) {
     OutSimPort = 70000;
+    OutSimAddress = "127.0.0.1";
     LastF1Frame = 1234;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(Connect(Game(GameIdF12020)));
@@ -322,12 +343,17 @@ TEST_F(GameConnectionTest, AGameUdpStartResetsTheF1FrameAndWarnsOfABadPort) {
     EXPECT_FALSE(enabled);
     ASSERT_TRUE(LastControlState(IdcOutGaugePort, enabled));
     EXPECT_TRUE(enabled);
+    LoopbackSender game;  // a frame of 1, in order only after the reset
+    ASSERT_TRUE(game.Send(DefaultConnectionPort, F12020TelemetryDatagram(9100.0f).Bytes));
+    EXPECT_TRUE(PumpUntil([] { return SawUpdate(GameIdF12020, 9100.0f); }, 20000)) << "the receiver did not run";
     Disconnect();
     EXPECT_EQ(ReaderThreadHandle, nullptr);
 }
 
 TEST_F(GameConnectionTest, AnOutGaugeGameRunsItsReceiverUntilTheStop) {
     OutGaugePort = 30001;
+    OutGaugeAddress = "127.0.0.1";
+    LoopbackSender game;
     DWORD handles = OpenHandleCount();
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(Connect(Game(1)));  // BeamNG
@@ -335,15 +361,77 @@ TEST_F(GameConnectionTest, AnOutGaugeGameRunsItsReceiverUntilTheStop) {
         bool enabled = true;
         ASSERT_TRUE(LastControlState(IdcOutGaugeAddress, enabled));
         EXPECT_FALSE(enabled);
+        float rpm = 1000.0f + static_cast<float>(round);
+        ASSERT_TRUE(game.Send(30001, OutGaugeDatagram(rpm).Bytes));
+        EXPECT_TRUE(PumpUntil([rpm] { return SawUpdate(1, rpm); }, 20000)) << "the receiver did not run";
         Disconnect();
         EXPECT_EQ(ReaderThreadHandle, nullptr);
+        EXPECT_FALSE(OutGaugeSocketOpen());
     }
     EXPECT_EQ(OpenHandleCount(), handles);
 }
 
+// A receiver that can't bind its socket or whose thread can't be created: the level-0 line, and
+// the start still reports success (a retry would not mend it); the stop closes what is open.
+TEST_F(GameConnectionTest, AReceiverThatCannotStartIsLoggedAndTheStartStillSucceeds) {
+    const struct {
+        uint32_t GameId;
+        const char* SocketLine;
+        const char* ThreadLine;
+    } rows[] = {
+        {1, "0: CRITICAL: Something went wrong when we tried to connect to OutGauge, exiting.",
+         "0: CRITICAL: Failed to create OutGauge thread, exiting."},
+        {GameIdForzaHorizon4, "0: CRITICAL: Something went wrong when we tried to connect to OutSim, exiting.",
+         "0: CRITICAL: Failed to create OutSim thread, exiting."},
+    };
+    LoopbackReceiver holder;  // holds the port, so the receiver can't bind it
+    OutGaugeAddress = OutSimAddress = "127.0.0.1";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.GameId);
+        OutGaugePort = OutSimPort = holder.Port;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Connect(Game(row.GameId)));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Cannot bind socket.\n");
+        EXPECT_TRUE(Logged(row.SocketLine));
+        EXPECT_EQ(ReaderThreadHandle, nullptr);
+        EXPECT_FALSE(OutGaugeSocketOpen() || GameUdpSocketOpen());
+        Disconnect();
+
+        OutGaugePort = OutSimPort = FreeLoopbackPort();
+        FailThreadStartsForTests(true);
+        EXPECT_TRUE(Connect(Game(row.GameId)));
+        FailThreadStartsForTests(false);
+        EXPECT_TRUE(Logged(row.ThreadLine));
+        EXPECT_EQ(ReaderThreadHandle, nullptr);
+        EXPECT_TRUE(OutGaugeSocketOpen() || GameUdpSocketOpen());
+        Disconnect();
+        EXPECT_FALSE(OutGaugeSocketOpen() || GameUdpSocketOpen());
+    }
+}
+
+// The receiver waits without a time limit here: only closing its socket before the join lets
+// the stop end without first waiting out the join's limit.
+TEST_F(GameConnectionTest, AGameUdpStopClosesTheSocketBeforeItJoins) {
+    OutSimAddress = "127.0.0.1";
+    OutSimPort = FreeLoopbackPort();
+    GameUdpWaitMs = 600000;
+    ASSERT_TRUE(Connect(Game(GameIdForzaHorizon4)));
+    ASSERT_NE(ReaderThreadHandle, nullptr);
+    Sleep(100);  // the receiver is in its wait
+    DWORD started = GetTickCount();
+    Disconnect();
+    DWORD tookMs = GetTickCount() - started;
+    GameUdpWaitMs = 5000;
+    EXPECT_LT(tookMs, ReaderJoinMs) << "the stop waited out a join";
+    EXPECT_EQ(ReaderThreadHandle, nullptr);
+    EXPECT_FALSE(GameUdpSocketOpen());
+}
+
 TEST_F(GameConnectionTest, AnInSimConnectionThatFailsIsLoggedAtTheFirstAttemptOnly) {
+    InitInSimClient();
     InSimEnabled = 1;
-    InSimPort = 29999;
+    InSimAddress = "127.0.0.1";
+    InSimPort = 29999;  // no game listens
     StandInGame game;
     ASSERT_TRUE(game.Start(GamePath("LFS\\LFS.exe")));
     ASSERT_TRUE(TickUntil([] { return LogInSimWaiting == 0; }));
@@ -362,6 +450,7 @@ TEST_F(GameConnectionTest, AnInSimConnectionThatFailsIsLoggedAtTheFirstAttemptOn
     SwitchGameConnection();
     EXPECT_EQ(ActiveGame, Game(GameIdLiveForSpeed));
     EXPECT_NE(ReaderThreadHandle, nullptr);
+    CloseInSimMutexAtExit();
 }
 
 TEST_F(GameConnectionTest, TheStopEndsAConnectedInSimClientByItsRunFlag) {

@@ -118,13 +118,14 @@ TEST(ForzaPacket, NotRacingIsNoLiveData) {
     EXPECT_EQ(record.DataValid, 0);
 }
 
-TEST(ForzaPacket, ADatagramShorterThanTheSledIsRejected) {
+// A stray short datagram is no time-out: the game stays live, the record as it was.
+TEST(ForzaPacket, ADatagramShorterThanTheSledIsIgnored) {
     for (size_t length : {1u, 100u, 231u}) {
         PacketBytes datagram = ForzaDatagram(324, 244).Truncated(length);
         TelemetryRecord record = PrefilledRecord();
         TelemetryRecord before = record;
         EXPECT_EQ(DecodeGameUdpPacket(GameIdForzaHorizon4, datagram.data(), datagram.size(), record),
-                  GameUdpRejected);
+                  GameUdpDecoded);
         EXPECT_TRUE(SameBytes(record, before)) << length;
     }
 }
@@ -224,11 +225,14 @@ const std::vector<Expect> RaceFields = {
     {&BrakeRL, 1204},  {&BrakeRR, 1208}};
 
 const CodemastersRow CodemastersRows[] = {
-    {148, Join(FirstFields(4), {{&Lap, 1144}, {&TrackLength, 1008}, {&Fuel, 100}, {&Vertical, Unchanged},
+    // Byte 8 of the short layouts is the distance into the lap, as in the longer ones.
+    {148, Join(FirstFields(4), {{&Lap, 1144}, {&LapDistance, 1008}, {&TrackLength, Unchanged},
+                                {&Fuel, 100}, {&Vertical, Unchanged},
                                 {&Rpm, Unchanged}, {&Position, Unchanged}, {&Capacity, Unchanged},
                                 {&Sector, Unchanged}, {&Ers, Unchanged}, {&Dash, Unchanged},
                                 {&BrakeFL, Unchanged}, {&GearCount, Unchanged}})},
-    {152, Join(FirstFields(4), {{&Lap, 1144}, {&Rpm, 11480}, {&Fuel, 100}, {&Position, Unchanged},
+    {152, Join(FirstFields(4), {{&Lap, 1144}, {&Rpm, 11480}, {&LapDistance, 1008},
+                                {&TrackLength, Unchanged}, {&Fuel, 100}, {&Position, Unchanged},
                                 {&Sector, Unchanged}})},
     {252, Join(Join(FirstFields(4), RaceFields), {{&Rpm, 11480}, {&GearCount, Unchanged},
                                                   {&MaxRpm, Unchanged}, {&Vertical, Unchanged}})},
@@ -244,7 +248,7 @@ const CodemastersRow CodemastersRows[] = {
             {&Dash, 0x40000000}, {&SectorTime, 31.25}, {&GearCount, 1260}, {&MaxRpm, 1252},
             {&SpeedFL, Unchanged}, {&BrakeFL, Unchanged}}},
     // Lengths of no known layout: whatever lies within the datagram is read.
-    {100, {{&Speed, 1028}, {&LapTime, 1004}, {&TrackLength, 1008}, {&Fuel, 100}, {&Lateral, Unchanged},
+    {100, {{&Speed, 1028}, {&LapTime, 1004}, {&LapDistance, 1008}, {&TrackLength, Unchanged}, {&Fuel, 100}, {&Lateral, Unchanged},
            {&Throttle, Unchanged}, {&Gear, Unchanged}, {&SpeedRL, Unchanged}, {&Lap, Unchanged}}},
     {150, Join(FirstFields(4), {{&Lap, 1145}, {&Rpm, Unchanged}, {&Position, Unchanged}})},
 };

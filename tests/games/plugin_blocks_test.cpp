@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "shared/kart_block.h"
 #include "shared/scs_block.h"
 #include "tests/games/packet_bytes.h"
 
@@ -126,61 +125,65 @@ TEST(ScsBlock, TruckNameOfThirtyTwoCharactersIsTerminated) {
 
 // Kart Racing Pro ------------------------------------------------------------------------------
 
+// The block's bytes at the offsets its plug-in writes them to, written out here rather than
+// taken from the decoder's constants, so that a constant gone wrong is caught.
 PacketBytes KartBlock(int32_t state) {
-    using namespace KartOffset;
-    PacketBytes b(sizeof(KartProxyBlock));
+    PacketBytes b(1052);
     b.Put<int32_t>(0, 1).Put<int32_t>(4, state);
-    b.PutText(DriverName, "Kart Driver", NameLength).PutText(KartName, "KZ2", NameLength);
-    b.PutText(TrackName, "Lonato", NameLength);
-    b.Put<int32_t>(GearCount, 6).Put<float>(MaxRpm, 16000.0f).Put<float>(ShiftRpm, 15500.0f);
-    b.Put<float>(FuelCapacity, 9.0f).Put<float>(TrackLength, 1010.0f);
-    b.Put<int32_t>(LapValue1, 48250).Put<int32_t>(LapValue2, 47900).Put<int32_t>(LapValue3, 5);
-    b.Put<float>(Rpm, 15499.0f).Put<float>(OilTemp, 80.0f).Put<float>(WaterTemp, 55.0f);
-    b.Put<int32_t>(Gear, 2).Put<float>(Fuel, 6.5f).Put<float>(Speed, 27.0f);
-    b.Put<float>(PositionX, 10.0f).Put<float>(PositionY, 20.0f).Put<float>(PositionZ, 30.0f);
-    for (int w = 0; w < 4; ++w) b.Put<float>(WheelSpeed + 4 * w, 26.0f + static_cast<float>(w));
+    b.PutText(8, "Kart Driver", 100).PutText(208, "KZ2", 100).PutText(644, "Lonato", 100);
+    b.Put<int32_t>(312, 6).Put<float>(316, 16000.0f).Put<float>(324, 15500.0f);
+    b.Put<float>(340, 9.0f).Put<float>(744, 1010.0f);
+    b.Put<int32_t>(864, 48250).Put<int32_t>(868, 47900).Put<int32_t>(872, 5);
+    b.Put<float>(892, 15499.0f).Put<float>(896, 80.0f).Put<float>(900, 55.0f);
+    b.Put<int32_t>(904, 2).Put<float>(908, 6.5f).Put<float>(912, 27.0f);
+    b.Put<float>(916, 10.0f).Put<float>(920, 20.0f).Put<float>(924, 30.0f);
+    for (int w = 0; w < 4; ++w) b.Put<float>(1032 + 4 * w, 26.0f + static_cast<float>(w));
     return b;
 }
 
-TEST(KartBlock, TelemetryStateFillsEveryFieldItCarries) {
-    PacketBytes bytes = KartBlock(KartStateTelemetry);
-    TelemetryRecord record = PrefilledRecord();
-    ASSERT_TRUE(DecodeKartBlock(bytes.data(), bytes.size(), record));
-    EXPECT_EQ(record.DataValid, 1);
-    EXPECT_FLOAT_EQ(record.Fuel, 6.5f);
-    EXPECT_FLOAT_EQ(record.FuelCapacity, 9.0f);
-    EXPECT_FLOAT_EQ(record.TrackLength, 1010.0f);
-    EXPECT_FLOAT_EQ(record.Rpm, 15499.0f);
-    EXPECT_FLOAT_EQ(record.MaxRpm, 16000.0f);
-    EXPECT_FLOAT_EQ(record.Speed, 27.0f);
-    EXPECT_FLOAT_EQ(record.WaterTemp, 55.0f);
-    EXPECT_FLOAT_EQ(record.OilTemp, 80.0f);
-    EXPECT_EQ(record.GearCount, 6);
-    EXPECT_EQ(record.GearCode, 3);
-    EXPECT_EQ(record.Lap, 5);
-    EXPECT_FLOAT_EQ(record.CurrentLapTime, 48250.0f) << "the lap record's value, not scaled";
-    EXPECT_FLOAT_EQ(record.BestLapTime, 47900.0f);
-    EXPECT_STREQ(record.DriverName, "Kart Driver");
-    EXPECT_STREQ(record.VehicleName, "KZ2");
-    EXPECT_STREQ(record.TrackName, "Lonato");
-    EXPECT_EQ(record.DashLightBits, 0u) << "rpm below the shift rpm";
-    for (int w = 0; w < 4; ++w)
-        EXPECT_FLOAT_EQ(record.Wheels[w].WheelSpeed, 26.0f + static_cast<float>(w)) << w;
-    EXPECT_FLOAT_EQ(record.PositionX, 10.0f);
-    EXPECT_FLOAT_EQ(record.PositionY, 20.0f);
-    EXPECT_FLOAT_EQ(record.PositionZ, 30.0f);
+// States 2 (telemetry flowing) and above are decoded as live.
+TEST(KartBlock, TelemetryStatesFillEveryFieldTheyCarry) {
+    for (int32_t state : {2, 3}) {
+        SCOPED_TRACE(state);
+        PacketBytes bytes = KartBlock(state);
+        TelemetryRecord record = PrefilledRecord();
+        ASSERT_TRUE(DecodeKartBlock(bytes.data(), bytes.size(), record));
+        EXPECT_EQ(record.DataValid, 1);
+        EXPECT_FLOAT_EQ(record.Fuel, 6.5f);
+        EXPECT_FLOAT_EQ(record.FuelCapacity, 9.0f);
+        EXPECT_FLOAT_EQ(record.TrackLength, 1010.0f);
+        EXPECT_FLOAT_EQ(record.Rpm, 15499.0f);
+        EXPECT_FLOAT_EQ(record.MaxRpm, 16000.0f);
+        EXPECT_FLOAT_EQ(record.Speed, 27.0f);
+        EXPECT_FLOAT_EQ(record.WaterTemp, 55.0f);
+        EXPECT_FLOAT_EQ(record.OilTemp, 80.0f);
+        EXPECT_EQ(record.GearCount, 6);
+        EXPECT_EQ(record.GearCode, 3);
+        EXPECT_EQ(record.Lap, 5);
+        EXPECT_FLOAT_EQ(record.CurrentLapTime, 48250.0f) << "the lap record's value, not scaled";
+        EXPECT_FLOAT_EQ(record.BestLapTime, 47900.0f);
+        EXPECT_STREQ(record.DriverName, "Kart Driver");
+        EXPECT_STREQ(record.VehicleName, "KZ2");
+        EXPECT_STREQ(record.TrackName, "Lonato");
+        EXPECT_EQ(record.DashLightBits, 0u) << "rpm below the shift rpm";
+        for (int w = 0; w < 4; ++w)
+            EXPECT_FLOAT_EQ(record.Wheels[w].WheelSpeed, 26.0f + static_cast<float>(w)) << w;
+        EXPECT_FLOAT_EQ(record.PositionX, 10.0f);
+        EXPECT_FLOAT_EQ(record.PositionY, 20.0f);
+        EXPECT_FLOAT_EQ(record.PositionZ, 30.0f);
+    }
 }
 
 TEST(KartBlock, ShiftLightComesOnAtTheShiftRpm) {
-    PacketBytes bytes = KartBlock(KartStateTelemetry);
-    bytes.Put<float>(KartOffset::Rpm, 15500.0f);
+    PacketBytes bytes = KartBlock(2);
+    bytes.Put<float>(892, 15500.0f);
     TelemetryRecord record = PrefilledRecord();
     ASSERT_TRUE(DecodeKartBlock(bytes.data(), bytes.size(), record));
     EXPECT_EQ(record.DashLightBits, DashUpshift);
 }
 
-TEST(KartBlock, OnlyTheTelemetryStateIsLive) {
-    for (int32_t state : {KartStateShutDown, KartStateStarted, KartStateRunStopped}) {
+TEST(KartBlock, StatesBelowTelemetryAreNotLive) {
+    for (int32_t state : {-1, 0, 1}) {
         SCOPED_TRACE(state);
         PacketBytes bytes = KartBlock(state);
         TelemetryRecord record = PrefilledRecord();
@@ -192,11 +195,19 @@ TEST(KartBlock, OnlyTheTelemetryStateIsLive) {
     }
 }
 
+TEST(KartBlock, ABlockShorterThanItsLayoutIsNotRead) {
+    PacketBytes bytes = KartBlock(2).Truncated(1051);
+    TelemetryRecord record = PrefilledRecord();
+    TelemetryRecord before = record;
+    EXPECT_FALSE(DecodeKartBlock(bytes.data(), bytes.size(), record));
+    EXPECT_TRUE(SameBytes(record, before));
+}
+
 TEST(KartBlock, NamesOfAHundredCharactersAreTerminated) {
-    PacketBytes bytes = KartBlock(KartStateTelemetry);
-    std::memset(bytes.Bytes.data() + KartOffset::DriverName, 'D', KartOffset::NameLength);
-    std::memset(bytes.Bytes.data() + KartOffset::KartName, 'K', KartOffset::NameLength);
-    std::memset(bytes.Bytes.data() + KartOffset::TrackName, 'T', KartOffset::NameLength);
+    PacketBytes bytes = KartBlock(2);
+    std::memset(bytes.Bytes.data() + 8, 'D', 100);
+    std::memset(bytes.Bytes.data() + 208, 'K', 100);
+    std::memset(bytes.Bytes.data() + 644, 'T', 100);
     TelemetryRecord record = PrefilledRecord();
     ASSERT_TRUE(DecodeKartBlock(bytes.data(), bytes.size(), record));
     EXPECT_EQ(std::string(record.DriverName), std::string(100, 'D'));

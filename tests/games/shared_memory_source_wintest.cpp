@@ -4,6 +4,7 @@
 // pace of evented games; and a stop that never leaves a reader running.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "tests/games/connection_fixture.h"
@@ -194,6 +195,42 @@ TEST_F(SharedMemorySourceTest, AStopWaitsForAReaderThatIsSendingToTheMainWindow)
     }
     EXPECT_FALSE(Logged("0: WARNING: Telemetry thread did not end within 1000 ms, waiting for it."));
     EXPECT_FALSE(TextsOf(IdcCar).empty()) << "the reader's messages were answered";
+}
+
+TEST_F(SharedMemorySourceTest, AMappingSmallerThanTheGamesLayoutGivesNoDataAndOneWarningPerConnection) {
+    GameRecord* raceroom = Game(GameIdRaceRoom);
+    GameFixture fixture;
+    ASSERT_TRUE(fixture.Create(*raceroom, 4096));  // the game's layout holds 39320 bytes
+    for (int connection = 0; connection < 2; ++connection) {
+        ClearEngineCalls();
+        CurrentTelemetry.DataValid = 1;
+        ASSERT_TRUE(Connect(raceroom));
+        ASSERT_TRUE(PumpUntil([] { return UpdatesOfGame(GameIdRaceRoom) >= 5; }));
+        Disconnect();
+        for (const EngineCallRecord& update : EngineUpdates()) EXPECT_EQ(update.dataValid, 0);
+    }
+    std::vector<std::string> lines = LogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "0: WARNING: Shared memory \"$R3E\" is smaller than the game's layout: 4096 bytes, "
+                         "no data read"),
+              2);
+}
+
+TEST_F(SharedMemorySourceTest, AProjectCarsBlockOfAnotherVersionIsNotReadAndSaysSo) {
+    GameRecord* pcars = Game(GameIdProjectCars);
+    GameFixture fixture;
+    ASSERT_TRUE(fixture.Create(*pcars));
+    fixture.block.Write(LiveProjectCarsPage(FixtureRpm).Put<uint32_t>(0, 6).Bytes);
+    CurrentTelemetry.DataValid = 1;
+    ASSERT_TRUE(Connect(pcars));
+    auto mismatches = [] {
+        std::vector<std::string> texts = TextsOf(IdcStatus);
+        return std::count(texts.begin(), texts.end(), "Version mismatch");
+    };
+    EXPECT_TRUE(PumpUntil([&] { return mismatches() >= 3; })) << "shown at every read";
+    Disconnect();
+    for (const EngineCallRecord& update : EngineUpdates()) EXPECT_EQ(update.dataValid, 0);
+    EXPECT_FALSE(DecodedFixtureBlock(GameIdProjectCars));
 }
 
 TEST_F(SharedMemorySourceTest, TheConnectionStartShowsWaitingAndTheGame) {

@@ -291,6 +291,39 @@ TEST_F(ReceiverTest, GameUdpOutOfOrderF1FrameCountsAsATimeout) {
     ASSERT_TRUE(WaitForUpdate(9200.0f));
 }
 
+// A stray datagram too short to be read (a Forza one shorter than its sled, an F1 one shorter
+// than its header) is ignored: no time-out, the outputs stay on.
+TEST_F(ReceiverTest, GameUdpShortStrayDatagramsKeepTheGameLive) {
+    const GameUdpRow rows[] = {
+        {"Forza Motorsport 7", GameIdForzaMotorsport7, ForzaMotorsportDatagram(), 5000.0f, "car_12_34"},
+        {"F1 2019", GameIdF12019, F12019TelemetryDatagram(1, 11000), 11000.0f, ""},
+    };
+    for (const GameUdpRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        engine.Clear();
+        LastF1Frame = 0;
+        TelemetryThreadRun = 1;
+        GameRecord game{};
+        game.Id = row.GameId;
+        StartGameUdp(&game, NoTimeoutMs);
+        ASSERT_TRUE(Send(row.Datagram));
+        ASSERT_TRUE(WaitForUpdate(row.Rpm));
+        ASSERT_TRUE(Send(row.Datagram.Truncated(row.GameId == GameIdF12019 ? 22 : 231)));
+        ASSERT_TRUE(engine.WaitUntil([](const std::vector<EngineCallSeen>& calls) { return calls.size() >= 2; }));
+        std::vector<EngineCallSeen> calls = engine.Snapshot();
+        ASSERT_EQ(calls.size(), 2u);
+        EXPECT_EQ(calls[1].Call, EngineCallUpdate) << "the stray datagram counted as a time-out";
+        EXPECT_EQ(calls[1].GameRunning, 1);
+        EXPECT_EQ(calls[1].DataValid, calls[0].DataValid);
+        EXPECT_EQ(calls[1].Rpm, row.Rpm) << "the record stays as it was";
+        EXPECT_EQ(engine.AllOffCommands(), 0u);
+
+        TelemetryThreadRun = 0;
+        CloseGameUdpSocket();
+        ASSERT_TRUE(ThreadEnded());
+    }
+}
+
 TEST_F(ReceiverTest, GameUdpTimeoutAndEmptyDatagramSwitchOffAndClearTheLiveFlags) {
     GameRecord game{};
     game.Id = 20;

@@ -169,8 +169,9 @@ TEST_F(Discovery, DevicesRegisterInListOrder) {
     SimHidInterface dash = Interface(0x16D0, 0x06C4, "D1", "SimDash");
     dash.usage = 1;
     SimHidAdd(dash);
-    SimHidInterface wheelDisplay = Interface(0x1DD2, 0x2010, "W1", "Steering Wheel Display");
-    wheelDisplay.release = 0x0109;
+    SimHidInterface wheelDisplay = Interface(0x1DD2, 0x2010, 0x0109);
+    wheelDisplay.serial = "W1";
+    wheelDisplay.product = "Steering Wheel Display";
     SimHidAdd(wheelDisplay);
     SimHidAdd(Interface(0x046D, 0xC26E, "G1", "G923 Racing Wheel"));
     SimHidAdd(Interface(0x0EB7, 0x0005, "F1", "CSL Elite"));
@@ -412,10 +413,56 @@ TEST_F(HotPlug, AcceptedDeviceAddedIsAChange) {
     EXPECT_TRUE(HardwareChanged());
 }
 
-TEST_F(HotPlug, AcceptedDeviceRemovedIsAChange) {
+// Back at the same path, the device is a change still: the handles opened before the removal
+// are dead, and only the re-enumeration opens it again.
+TEST_F(HotPlug, AcceptedDeviceRemovedIsAChangeAlsoWhenItIsBackAtItsPath) {
     SimHidUnplug(sli);
     EXPECT_TRUE(HardwareChanged());
     SimHidReplug(sli);
+    EXPECT_TRUE(HardwareChanged());
+    CloseAllDevices();
+    FreeDeviceSettings();
+    EnumerateDevices(false);
+    EXPECT_FALSE(HardwareChanged());
+    EXPECT_EQ(SimHidOpenHandles(sli), 2) << "the dead handles were closed";
+}
+
+// More interfaces than slots: the first 128 accepted ones are used and compared, the others
+// are left alone and are no change when they come or go.
+TEST_F(Discovery, MoreThan128InterfacesUseTheFirst128) {
+    std::vector<SimHidId> pads;
+    std::vector<std::string> padPaths;
+    for (int i = 0; i < MaxHidSlots + 2; ++i) {
+        SimHidInterface pad = Interface(0x045E, 0x028E, 0x0100, 5);
+        pad.serial = "P" + std::to_string(i);
+        pads.push_back(SimHidAdd(pad));
+        padPaths.push_back(pad.path);
+    }
+    SimHidId sli = SimHidAdd(Interface(0x1DD2, 0x0103, "S1", "SLI-PRO"));
+    EnumerateDevices(false);
+    EXPECT_TRUE(HidSlots[MaxHidSlots - 1].present);
+    EXPECT_STREQ(HidSlots[MaxHidSlots - 1].serial, "P127");
+    EXPECT_EQ(SimHidOpenHandles(pads[MaxHidSlots]), 0);
+    EXPECT_EQ(SimHidOpenHandles(sli), 0);
+    EXPECT_EQ(DeviceCount, 0u);
+    EXPECT_TRUE(Logged("0: Too many HID interfaces, ignoring " + padPaths[MaxHidSlots]));
+    EXPECT_FALSE(HardwareChanged());
+
+    SimHidUnplug(pads[MaxHidSlots]);
+    SimHidUnplug(sli);
+    EXPECT_FALSE(HardwareChanged()) << "unused interfaces went";
+    SimHidReplug(pads[MaxHidSlots]);
+    SimHidReplug(sli);
+    EXPECT_FALSE(HardwareChanged()) << "and came back";
+
+    SimHidUnplug(pads[5]);
+    SimHidReplug(pads[5]);
+    EXPECT_TRUE(HardwareChanged()) << "a used one went and came back";
+    SimHidUnplug(pads[5]);
+    CloseAllDevices();
+    FreeDeviceSettings();
+    EnumerateDevices(false);
+    EXPECT_STREQ(HidSlots[MaxHidSlots - 1].serial, "P128") << "the next interface moved up";
     EXPECT_FALSE(HardwareChanged());
 }
 

@@ -167,7 +167,8 @@ TEST_F(FanatecRegistration, UnknownRimIsLoggedInHex) {
 // No report in time, or reports too short to hold the rim id: rim 0 and no name shown.
 TEST_F(FanatecRegistration, BaseWithoutRimReportRegistersRimZero) {
     SimHidInterface silent = FanatecInterface(0x0E03, "S");
-    SimHidInterface shortReports = Interface(FanatecVendor, 0x0001, "T", "CSW");  // 8-byte input reports
+    SimHidInterface shortReports = Interface(FanatecVendor, 0x0001, "T", "CSW");
+    shortReports.inputReportLength = 8;
     shortReports.inputReports = {std::vector<uint8_t>(8, 0), std::vector<uint8_t>(8, 7)};
     SimHidAdd(silent);
     SimHidAdd(shortReports);

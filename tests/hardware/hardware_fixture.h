@@ -10,6 +10,7 @@
 
 #include "hardware/device_discovery.h"
 #include "hardware/hid_input.h"
+#include "tests/hardware/declared_devices.h"
 #include "tests/settings/settings_fixture.h"
 #include "tests/support/sim_hid_bus.h"
 #include "tests/support/test_main_window.h"
@@ -34,7 +35,7 @@ struct HardwareTest : SettingsTest {
     }
 };
 
-// An interface with a path of its own, 65-byte output and 8-byte input reports.
+// An interface with a path of its own and the reports its kind declares.
 inline SimHidInterface Interface(uint16_t vendorId, uint16_t productId, uint16_t release = 0x0100, uint16_t usage = 4) {
     static unsigned counter = 0;
     char path[96];
@@ -46,8 +47,10 @@ inline SimHidInterface Interface(uint16_t vendorId, uint16_t productId, uint16_t
     d.productId = productId;
     d.release = release;
     d.usage = usage;
-    d.outputReportLength = 65;
-    d.inputReportLength = 8;
+    DeclaredReports reports = DeclaredReportsOf(vendorId, productId, release);
+    d.outputReportLength = reports.outputLength;
+    d.outputReportIds = reports.outputReportIds;
+    d.inputReportLength = reports.inputLength;
     return d;
 }
 

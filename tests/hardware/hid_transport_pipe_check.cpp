@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
 #include <thread>
@@ -168,6 +169,59 @@ TEST_F(PipeDevice, CloseEndsAPendingRead) {
     EXPECT_FALSE(WriteFile(server, &byte, 1, &written, nullptr));
 }
 
+// Closes the device on a thread of its own; false when the close has not returned within
+// `milliseconds`, and then `unblock` lets it finish before the thread is joined.
+template <typename Unblock>
+bool ClosesWithin(HidDevice*& device, DWORD milliseconds, Unblock unblock) {
+    std::atomic<bool> closed{false};
+    std::thread closer([&] {
+        HidCloseDevice(device);
+        closed = true;
+    });
+    DWORD start = GetTickCount();
+    while (!closed && GetTickCount() - start < milliseconds) Sleep(1);
+    bool inTime = closed;
+    if (!inTime) unblock();
+    closer.join();
+    device = nullptr;
+    return inTime;
+}
+
+// A read that another thread left pending (a thread that lives on: the end of a thread
+// cancels its own I/O) is cancelled by the close all the same.
+TEST_F(PipeDevice, CloseEndsAReadThatAnotherThreadStarted) {
+    std::atomic<bool> started{false}, done{false};
+    std::thread reader([&] {
+        uint8_t buffer[InputLength] = {};
+        EXPECT_EQ(HidReadTimeout(device, buffer, InputLength, 0), 0);
+        started = true;
+        while (!done) Sleep(1);
+    });
+    while (!started) Sleep(1);
+    EXPECT_TRUE(ClosesWithin(device, 3 * HidCloseWaitMs, [&] { DeviceSends(Pattern(InputLength, 1)); }))
+        << "the close waited for a read it had not cancelled";
+    done = true;
+    reader.join();
+}
+
+// A write that another thread waits in (the device takes nothing) ends with a failure when the
+// device is closed, and the close returns once the writer is out.
+TEST_F(PipeDevice, CloseEndsAWriteThatAnotherThreadWaitsIn) {
+    std::vector<uint8_t> large(100000, 0x5A);  // more than the pipe holds: the write pends
+    std::atomic<int32_t> result{1};
+    std::thread writer([&] { result = HidWrite(device, large.data(), static_cast<uint32_t>(large.size())); });
+    DWORD waiting = 0;
+    while (PeekNamedPipe(server, nullptr, 0, nullptr, &waiting, nullptr) && waiting == 0) Sleep(1);
+    Sleep(50);  // well inside its wait
+    EXPECT_TRUE(ClosesWithin(device, 3 * HidCloseWaitMs, [&] {
+        std::vector<uint8_t> drain(large.size());
+        DWORD count = 0;
+        ReadFile(server, drain.data(), static_cast<DWORD>(drain.size()), &count, nullptr);
+    }));
+    writer.join();
+    EXPECT_EQ(result, -1);
+}
+
 TEST(HidTransport, OpeningAPathThatDoesNotExistFails) {
     EXPECT_EQ(HidOpenPath("\\\\?\\hid#vid_1dd2&pid_0103#0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}"), nullptr);
 }
@@ -189,6 +243,7 @@ TEST(HidTransport, EnumeratedInterfacesOpenWithTheirCapabilities) {
         EXPECT_EQ(caps.usage, node->usage);
         EXPECT_EQ(caps.outputReportByteLength, device->outputReportLength);
         EXPECT_EQ(caps.inputReportByteLength, device->inputReportLength);
+        EXPECT_TRUE(HidDeviceConnected(device)) << node->path;
         std::vector<HidButtonCaps> buttons(caps.numberInputButtonCaps);
         uint16_t count = caps.numberInputButtonCaps;
         if (count > 0) {

@@ -28,12 +28,6 @@ struct HidWheels : HardwareTest {
         EnumerateDevices(false);
         return HidWheelDevices.empty() ? nullptr : HidWheelDevices.back();
     }
-    // Bytes 0 to 9 as they go out on the 65-byte interface.
-    static Bytes OnTheWire(const Bytes& report) {
-        Bytes bytes = report;
-        bytes.resize(65, 0);
-        return bytes;
-    }
     static Bytes ReportOf(const HidWheelDevice& wheel) {
         return Bytes(wheel.ledReport, wheel.ledReport + HidWheelReportLength);
     }
@@ -197,7 +191,7 @@ TEST_F(HidWheels, ReportIsWrittenEvery20MsWhetherOrNotItChanged) {
     EXPECT_TRUE(SendHidWheelReport(wheel));
     std::vector<Bytes> writes = SimHidWritesTo(id);
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0], OnTheWire({0, 0xF8, 0x12, 0x03, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(writes[0], Bytes({0, 0xF8, 0x12, 0x03, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(writes[1], writes[0]);
     EXPECT_EQ(wheel->lastSendTime, 1020u);
 
@@ -227,7 +221,7 @@ TEST_F(HidWheels, FailingWritesAreRetriedAndLoggedOncePerRun) {
     AdvanceVirtualClock(20);
     EXPECT_TRUE(SendHidWheelReport(wheel));
     ASSERT_EQ(SimHidWritesTo(id).size(), 1u) << "the unchanged report, once the device takes it";
-    EXPECT_EQ(SimHidWritesTo(id)[0], OnTheWire(ReportOf(*wheel)));
+    EXPECT_EQ(SimHidWritesTo(id)[0], ReportOf(*wheel));
 
     SimHidSetFailures(id, SimFailWrite);
     AdvanceVirtualClock(20);
@@ -278,7 +272,7 @@ TEST_F(HidWheels, SwitchOffClearsTheMaskAndWritesAtOnce) {
         std::copy(lit.begin(), lit.end(), wheel->ledReport);
         EXPECT_TRUE(ShutOffHidWheel(wheel, true));
         ASSERT_EQ(SimHidWritesTo(id).size(), 1u) << std::hex << c.productId;
-        EXPECT_EQ(SimHidWritesTo(id)[0], OnTheWire(c.off));
+        EXPECT_EQ(SimHidWritesTo(id)[0], Bytes(c.off));
 
         // Not while output is disabled; a failure is logged.
         DeviceSettingsTable[wheel->deviceIndex]->outputOff = 1;
@@ -297,7 +291,7 @@ TEST_F(HidWheels, ClosingWritesTheOffReportAndEmptiesTheList) {
     wheel->ledReport[3] = 0x1F;
     CloseAllDevices();
     ASSERT_EQ(SimHidWritesTo(id).size(), 1u);
-    EXPECT_EQ(SimHidWritesTo(id)[0], OnTheWire({0, 0xF8, 0x12, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(SimHidWritesTo(id)[0], Bytes({0, 0xF8, 0x12, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(HidWheelDevices.empty());
     EXPECT_EQ(HidWheelPresentCount, 0u);
 }
@@ -321,7 +315,7 @@ TEST_F(HidWheelPass, SendWritesEvery20MsAndTheOffCommandsClearTheLeds) {
     AdvanceVirtualClock(20);
     Run(DevCmdSend);
     Bytes lit{0, 0x40, 0xFF, 0x7F, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(SimHidWritesTo(id), (std::vector<Bytes>{OnTheWire(lit), OnTheWire(lit)}));
+    EXPECT_EQ(SimHidWritesTo(id), (std::vector<Bytes>{Bytes(lit), Bytes(lit)}));
 
     Run(DevCmdBlankDevice);
     EXPECT_EQ(SimHidWritesTo(id).size(), 2u);
@@ -330,7 +324,7 @@ TEST_F(HidWheelPass, SendWritesEvery20MsAndTheOffCommandsClearTheLeds) {
     SetHidWheelRevLeds(srw, 100, 101, 0, 0);
     Run(DevCmdDeviceOff);
     ASSERT_EQ(SimHidWritesTo(id).size(), 3u) << "at once, inside the 20 ms";
-    EXPECT_EQ(SimHidWritesTo(id)[2], OnTheWire({0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(SimHidWritesTo(id)[2], Bytes({0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0}));
 
     SetHidWheelRevLeds(srw, 100, 101, 0, 0);
     Run(DevCmdAllOff, 9);

@@ -235,7 +235,7 @@ inline const std::vector<KindCase>& EveryKindAndModel() {
         for (const Wheel& w : {Wheel{"G27", 0x046D, 0xC29B, 0xF8, 0x12}, Wheel{"G29", 0x046D, 0xC24F, 0xF8, 0x12},
                                Wheel{"Momo", 0x046D, 0xCA03, 0x09, 0x00}, Wheel{"SRW-S1", 0x1038, 0x1410, 0x40, 0x00}}) {
             const bool lowByteIsLed = w.byte2 == 0;  // byte 2 holds LEDs there, and is cleared by the off
-            all.push_back({w.name, K::HidWheel, w.vendorId, w.productId, 0x0100, 65, 20, false, 3,
+            all.push_back({w.name, K::HidWheel, w.vendorId, w.productId, 0x0100, HidWheelReportLength, 20, false, 3,
                            "0: Error sending HID DataPacket", "0: Error shutting off HID device",
                            ReportOf(10, {{1, w.byte1}, {2, w.byte2}}),
                            ReportOf(10, {{1, w.byte1}, {2, lowByteIsLed ? uint8_t{0} : w.byte2}}),

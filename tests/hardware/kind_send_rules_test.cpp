@@ -142,6 +142,24 @@ TEST_P(SendRules, FailedWriteIsLoggedOnceAndRetriedOnlyWithoutACopy) {
     EXPECT_EQ(LinesLogged(kind.offFailure), 1);
 }
 
+// An interface whose output reports are shorter than the kind's (another firmware) takes none
+// of them, as the class driver refuses a report of the wrong length: each failure is logged
+// and nothing reaches the device.
+TEST_P(SendRules, ReportsLongerThanTheDeviceTakesAreRefused) {
+    if (kind.kind == DeviceKind::SimDash) GTEST_SKIP() << "an interface of another length is no SimDash";
+    Reset();
+    id = Add(kind.vendorId, kind.productId, kind.release, static_cast<uint16_t>(kind.outputLength - 1));
+    Enumerate();
+    ASSERT_EQ(DeviceCount, 1u);
+    AdvanceVirtualClock(kind.intervalMs);
+    Change(1);
+    EXPECT_FALSE(kind.Send());
+    EXPECT_TRUE(Logged(kind.sendFailure));
+    kind.ShutOff(true);
+    EXPECT_TRUE(Logged(kind.offFailure));
+    EXPECT_EQ(WriteCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKindAndModel, SendRules, ::testing::Range<size_t>(0, EveryKindAndModel().size()),
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              std::string name = EveryKindAndModel()[info.param].name;

@@ -122,11 +122,13 @@ bool IsImmediatePacket(const Bytes& bytes) {
     auto startsWith = [&](std::initializer_list<uint8_t> prefix) {
         return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
     };
-    const bool emptyPacket = bytes.size() >= 8 && std::all_of(bytes.begin(), bytes.begin() + 8, [](uint8_t b) { return b == 0; });
+    // Fanatec packets start with the base's report id, 0 or 1.
+    const bool fanatec = bytes.size() == FanatecReportLength && bytes[0] <= 1;
+    const bool emptyPacket = fanatec && std::all_of(bytes.begin() + 1, bytes.end(), [](uint8_t b) { return b == 0; });
     return startsWith({0x00, 0x02}) || startsWith({0x00, 0x04}) ||  // SLI global and group brightness
            startsWith({0x00, SimDashBrightnessType}) ||               // SimDash brightness
            startsWith({0x60, 0x00, 0x41, 0x10}) ||                    // Thrustmaster brightness
-           startsWith({0x00, 0xF8, 0x81}) || emptyPacket;             // Fanatec wheel angle
+           (fanatec && bytes[1] == 0xF8 && bytes[2] == 0x81) || emptyPacket;  // Fanatec wheel angle
 }
 
 struct Fuzzer {
@@ -206,14 +208,14 @@ std::vector<std::vector<SimHidInterface>> UnitGroups() {
         {Unit(0x1DD2, SliMProductId, 0x0100, SliReportLength), Unit(0x1DD2, SliProProductId, 0x0100, SliReportLength),
          Unit(0x1DD2, SliF1ProductId, 0x0100, SliReportLength), Unit(0x16D0, 0x06C4, 0x0100, 65, 1),
          FanatecBase(0x0E03, "FUZZ", 1), FanatecBase(0x0006, "FUZZ", 2), FanatecInterface(0x0011, "FUZZ"),
-         FanatecInterface(0x1839, "FUZZ"), Unit(0x046D, G27ProductId, 0x0100, 65),
-         Unit(SteelseriesVendorId, 0x1410, 0x0100, 65)},
+         FanatecInterface(0x1839, "FUZZ"), Unit(0x046D, G27ProductId, 0x0100, HidWheelReportLength),
+         Unit(SteelseriesVendorId, 0x1410, 0x0100, HidWheelReportLength)},
         {Unit(0x1DD2, 0x2010, 0x0103, Gp2ReportLength), Unit(0x1DD2, 0x2010, 0x0109, GpeReportLength),
          Unit(0x04D8, 0x8AB1, 0x0100, ProShiftReportLength), Unit(0x04D8, 0x6909, 0x0100, HcsimReportLength),
          Unit(0x1DD2, 0x0202, 0x0100, SpReportLength), Unit(0x16D0, 0x0C17, 0x0200, Gp2SpReportLength),
          Unit(0x16D0, 0x0C17, 0x0300, Gp2Sp64ReportLength), Unit(0x044F, 0xB689, 0x0100, TmLedReportLength),
-         Unit(0x046D, G923XboxProductId, 0x0100, 65)},
-        {Unit(0x046D, MomoProductId, 0x0100, 65), Unit(0x1DD2, 0x2010, 0x0108, GpeReportLength),
+         Unit(0x046D, G923XboxProductId, 0x0100, HidWheelReportLength)},
+        {Unit(0x046D, MomoProductId, 0x0100, HidWheelReportLength), Unit(0x1DD2, 0x2010, 0x0108, GpeReportLength),
          FanatecInterface(0x183B, "FUZZ"), Unit(0x1DD2, 0x2011, 0x0100, SpReportLength)},
     };
 }

@@ -78,9 +78,9 @@ const UnitInfo& InfoOf(Unit unit) {
          [] { return FanatecBlocks(*FanatecDevices.at(0)); }, true},
         {"Fanatec pedals", [] { return FanatecInterface(0x183B, "UNIT"); },
          [] { return FanatecBlocks(*FanatecDevices.at(0)); }, true},
-        {"G27", [] { return Declared(0x046D, G27ProductId, 0x0100, 65); },
+        {"G27", [] { return Declared(0x046D, G27ProductId, 0x0100, HidWheelReportLength); },
          [] { return Of(HidWheelDevices.at(0)->ledReport); }, false},
-        {"SRW-S1", [] { return Declared(SteelseriesVendorId, 0x1410, 0x0100, 65); },
+        {"SRW-S1", [] { return Declared(SteelseriesVendorId, 0x1410, 0x0100, HidWheelReportLength); },
          [] { return Of(HidWheelDevices.at(0)->ledReport); }, false},
         {"GP2", [] { return Declared(0x1DD2, 0x2010, 0x0100, Gp2ReportLength); },
          [] { return Of(Gp2Devices.at(0)->report); }, true},
@@ -558,20 +558,20 @@ TEST_F(OutputFunctions, FanatecSteeringRangeGoesOutAsThreePacketsOnce) {
     struct Case {
         Unit unit;
         float range;
-        uint8_t low, high;
+        uint8_t reportId, low, high;
     } cases[] = {
-        {Unit::CslBase, 540, 0x1C, 0x02},
-        {Unit::ClubSportBase, 540, 0x84, 0x03},  // this base takes 900 only
-        {Unit::CslBase, 1080, 0x38, 0x04},
-        {Unit::CslBase, 90, 0x5A, 0x00},
+        {Unit::CslBase, 540, 0, 0x1C, 0x02},
+        {Unit::ClubSportBase, 540, 1, 0x84, 0x03},  // numbered reports; this base takes 900 only
+        {Unit::CslBase, 1080, 0, 0x38, 0x04},
+        {Unit::CslBase, 90, 0, 0x5A, 0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
         Make(c.unit);
         SettingsOf(0).outputOff = 1;  // written whatever the device's output switch says
         Run({Element(OutFnSteeringRange, 0, c.range), Element(OutFnSteeringRange, 0, c.range)});
-        const Bytes zero(FanatecReportLength, 0);
-        EXPECT_EQ(Writes(), (std::vector<Bytes>{zero, zero, {0x00, 0xF8, 0x81, c.low, c.high, 0, 0, 0}}));
+        const Bytes empty = {c.reportId, 0, 0, 0, 0, 0, 0, 0};
+        EXPECT_EQ(Writes(), (std::vector<Bytes>{empty, empty, {c.reportId, 0xF8, 0x81, c.low, c.high, 0, 0, 0}}));
     }
     Make(Unit::CslBase);
     const float ignored[] = {85.0f, 1080.5f, -540.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f};

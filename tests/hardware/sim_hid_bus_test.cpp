@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -77,15 +79,21 @@ TEST_F(SimHidBus, EnumerationListsPluggedInterfacesInOrder) {
     EXPECT_EQ(HidEnumerate(), nullptr);
 }
 
+std::vector<uint8_t> ReportWithId(uint8_t id, size_t length) {
+    std::vector<uint8_t> report(length, 0x11);
+    if (length > 0) report[0] = id;
+    return report;
+}
+
 TEST_F(SimHidBus, ShortWritesArePaddedAndEveryWriteIsRecordedWithItsTick) {
     SimHidId id = SimHidAdd(Display());
     HidDevice* device = HidOpenPath(Display().path.c_str());
     ASSERT_NE(device, nullptr);
-    std::vector<uint8_t> report(54, 0x11);
+    std::vector<uint8_t> report = ReportWithId(0, 54);
     EXPECT_EQ(HidWrite(device, report.data(), 54), 65);
     AdvanceVirtualClock(15);
-    std::vector<uint8_t> longer(70, 0x22);
-    EXPECT_EQ(HidWrite(device, longer.data(), 70), 70);
+    std::vector<uint8_t> whole = ReportWithId(0, 65);
+    EXPECT_EQ(HidWrite(device, whole.data(), 65), 65);
 
     std::vector<SimHidWrite> writes = SimHidWrites();
     ASSERT_EQ(writes.size(), 2u);
@@ -95,11 +103,53 @@ TEST_F(SimHidBus, ShortWritesArePaddedAndEveryWriteIsRecordedWithItsTick) {
     EXPECT_EQ(writes[0].tick, 1000u);
     EXPECT_EQ(writes[0].interfaceId, id);
     EXPECT_EQ(writes[0].device, device);
-    EXPECT_EQ(writes[1].bytes, longer);
+    EXPECT_EQ(writes[1].bytes, whole);
     EXPECT_EQ(writes[1].tick, 1015u);
     HidCloseDevice(device);
 }
 
+// The class driver takes an output report only at the interface's output report length and
+// with one of its report ids; an interface without output reports takes none.
+TEST_F(SimHidBus, WritesOfAnotherLengthOrReportIdAreRefused) {
+    SimHidInterface unnumbered = Display();
+    SimHidInterface inputOnly = Display();
+    inputOnly.path += "#input-only";
+    inputOnly.outputReportLength = 0;
+    SimHidInterface numbered = Display();
+    numbered.path += "#numbered";
+    numbered.outputReportLength = 8;
+    numbered.outputReportIds = {1, 2};
+    const SimHidInterface* declared[] = {&unnumbered, &inputOnly, &numbered};
+    HidDevice* devices[3];
+    for (int i = 0; i < 3; ++i) {
+        SimHidAdd(*declared[i]);
+        devices[i] = HidOpenPath(declared[i]->path.c_str());
+        ASSERT_NE(devices[i], nullptr);
+    }
+    struct Case {
+        int device;
+        uint8_t reportId;
+        uint32_t length;
+        int32_t result;  // -1: refused
+    } cases[] = {
+        {0, 0, 54, 65}, {0, 0, 65, 65}, {0, 0, 70, -1}, {0, 0x7F, 54, -1}, {0, 1, 65, -1},
+        {1, 0, 54, -1}, {1, 0, 0, -1},  {2, 1, 8, 8},   {2, 2, 3, 8},     {2, 0, 8, -1}, {2, 1, 9, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "device " << c.device << " id " << int(c.reportId) << " length " << c.length);
+        SimHidClearWrites();
+        std::vector<uint8_t> report = ReportWithId(c.reportId, c.length);
+        EXPECT_EQ(HidWrite(devices[c.device], report.data(), c.length), c.result);
+        EXPECT_EQ(SimHidWrites().size(), c.result < 0 ? 0u : 1u);
+        if (c.result < 0) {
+            EXPECT_NE(devices[c.device]->lastErrorText, nullptr);
+        }
+    }
+    for (HidDevice* device : devices) HidCloseDevice(device);
+}
+
+// The declared reports go out one at a time, when a read finds nothing: to every handle open
+// then, and never to one opened later.
 TEST_F(SimHidBus, EveryHandleReadsEveryReportAtTheInputLength) {
     SimHidInterface d = Display();
     d.inputReports = {{1, 2, 3}, {4, 5, 6, 7, 8, 9, 10, 11, 12, 13}};
@@ -112,14 +162,45 @@ TEST_F(SimHidBus, EveryHandleReadsEveryReportAtTheInputLength) {
     int32_t result = 0;
     EXPECT_EQ(Read(output, 8, &result), (std::vector<uint8_t>{1, 2, 3, 0, 0, 0, 0, 0}));
     EXPECT_EQ(result, 8);
+    HidDevice* late = HidOpenPath(d.path.c_str());
     EXPECT_EQ(Read(input, 8, &result), (std::vector<uint8_t>{1, 2, 3, 0, 0, 0, 0, 0}));
     // A report longer than the input length is cut to it; a short buffer takes what fits.
     EXPECT_EQ(Read(input, 4, &result), (std::vector<uint8_t>{4, 5, 6, 7}));
     EXPECT_EQ(result, 8);
+    EXPECT_EQ(Read(late, 8, &result), (std::vector<uint8_t>{4, 5, 6, 7, 8, 9, 10, 11}));
+    Read(late, 8, &result);
+    EXPECT_EQ(result, 0) << "the first report went out before this handle was opened";
 
-    HidCloseDevice(output);
-    HidCloseDevice(input);
+    for (HidDevice* device : {output, input, late}) HidCloseDevice(device);
     EXPECT_EQ(SimHidOpenHandles(id), 0);
+}
+
+TEST_F(SimHidBus, InputBuffersAreBoundedAndHoldOnlyReportsSentSinceTheOpen) {
+    SimHidInterface d = Display();
+    SimHidId id = SimHidAdd(d);
+    SimHidQueueInput(id, {0xAA});
+    HidDevice* device = HidOpenPath(d.path.c_str());
+    for (uint8_t k = 0; k <= SimHidInputBuffers; ++k) SimHidQueueInput(id, {k});
+    int32_t result = 0;
+    for (uint8_t k = 1; k <= SimHidInputBuffers; ++k) {
+        EXPECT_EQ(Read(device, 1, &result)[0], k) << "the oldest report was dropped";
+        EXPECT_EQ(result, 8);
+    }
+    Read(device, 1, &result);
+    EXPECT_EQ(result, 0);
+    HidCloseDevice(device);
+
+    SimHidInterface outputOnly = Display();
+    outputOnly.path += "#output-only";
+    outputOnly.inputReportLength = 0;
+    outputOnly.inputReports = {{1}};
+    SimHidId silent = SimHidAdd(outputOnly);
+    device = HidOpenPath(outputOnly.path.c_str());
+    SimHidQueueInput(silent, {2});
+    Read(device, 1, &result);
+    EXPECT_EQ(result, 0) << "an interface without input reports sends none";
+    EXPECT_TRUE(device->readPending);
+    HidCloseDevice(device);
 }
 
 TEST_F(SimHidBus, ReadWithoutReportStaysPendingUntilOneArrives) {
@@ -140,6 +221,7 @@ TEST_F(SimHidBus, ReadWithoutReportStaysPendingUntilOneArrives) {
     HidCloseDevice(device);
 }
 
+// A handle opened before a removal stays dead after the device is back at its path.
 TEST_F(SimHidBus, InjectedFailuresAndUnpluggingFailWithTheSystemText) {
     SimHidId id = SimHidAdd(Display());
     HidDevice* device = HidOpenPath(Display().path.c_str());
@@ -151,22 +233,74 @@ TEST_F(SimHidBus, InjectedFailuresAndUnpluggingFailWithTheSystemText) {
 
     SimHidSetFailures(id, 0);
     EXPECT_EQ(HidWrite(device, report, 4), 65);
+    EXPECT_TRUE(HidDeviceConnected(device));
     SimHidUnplug(id);
-    EXPECT_EQ(HidWrite(device, report, 4), -1);
-    int32_t result = 0;
-    Read(device, 8, &result);
-    EXPECT_EQ(result, -1);
-    wchar_t serial[16];
-    EXPECT_FALSE(HidGetSerialNumberString(device, serial, 16));
     EXPECT_EQ(HidOpenPath(Display().path.c_str()), nullptr);
+    for (bool replugged : {false, true}) {
+        SCOPED_TRACE(replugged ? "plugged in again" : "unplugged");
+        if (replugged) SimHidReplug(id);
+        EXPECT_FALSE(HidDeviceConnected(device));
+        EXPECT_EQ(HidWrite(device, report, 4), -1);
+        int32_t result = 0;
+        Read(device, 8, &result);
+        EXPECT_EQ(result, -1);
+        wchar_t serial[16];
+        EXPECT_FALSE(HidGetSerialNumberString(device, serial, 16));
+        HidPreparsedData* parser = nullptr;
+        EXPECT_FALSE(HidGetPreparsedData(device, &parser));
+    }
+    HidDevice* reopened = HidOpenPath(Display().path.c_str());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(HidDeviceConnected(reopened));
+    EXPECT_EQ(HidWrite(reopened, report, 4), 65);
+    EXPECT_EQ(SimHidOpenHandles(id), 2) << "the dead handle is open until it is closed";
     HidCloseDevice(device);
+    HidCloseDevice(reopened);
 
-    SimHidReplug(id);
     SimHidSetFailures(id, SimFailOpen);
     EXPECT_EQ(HidOpenPath(Display().path.c_str()), nullptr);
     HidDeviceInfo* list = HidEnumerate();
     EXPECT_NE(list, nullptr) << "an interface that can't be opened is still listed";
     HidFreeEnumeration(list);
+}
+
+// A held write keeps its writer waiting, as a slow device does, until the hold ends (the write
+// completes then), the device is unplugged or another thread closes the handle.
+TEST_F(SimHidBus, HeldWritesPendUntilReleasedUnpluggedOrClosed) {
+    enum class End { Release, Unplug, Close };
+    for (End end : {End::Release, End::Unplug, End::Close}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        SimHidReset();
+        SimHidId id = SimHidAdd(Display());
+        HidDevice* device = HidOpenPath(Display().path.c_str());
+        SimHidHoldWrites(id, true);
+        std::atomic<int32_t> result{1};
+        std::thread writer([&] {
+            uint8_t report[54] = {};
+            result = HidWrite(device, report, 54);
+        });
+        while (SimHidPendingWrites(id) == 0) std::this_thread::yield();
+        AdvanceVirtualClock(30);
+        EXPECT_EQ(result, 1) << "still waiting";
+        EXPECT_TRUE(SimHidWrites().empty());
+        if (end == End::Release) SimHidHoldWrites(id, false);
+        if (end == End::Unplug) SimHidUnplug(id);
+        if (end == End::Close) HidCloseDevice(device);
+        writer.join();
+        EXPECT_EQ(SimHidPendingWrites(id), 0);
+        if (end == End::Release) {
+            EXPECT_EQ(result, 65);
+            ASSERT_EQ(SimHidWrites().size(), 1u);
+            EXPECT_EQ(SimHidWrites()[0].tick, 1030u) << "recorded when it completed";
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(SimHidWrites().empty());
+        }
+        if (end == End::Unplug) {
+            EXPECT_NE(device->lastErrorText, nullptr);
+        }
+        if (end != End::Close) HidCloseDevice(device);
+    }
 }
 
 TEST_F(SimHidBus, StringsAreCutToTheBufferAndTerminated) {
@@ -241,6 +375,7 @@ TEST_F(SimHidBus, DevicesFileDeclaresInterfacesAndCapturesWrites) {
                   "  ids 16d0 06c4 0100\n"
                   "  usage ff00 1\n"
                   "  reports 65 65 0\n"
+                  "  reportids 0\n"
                   "  serial  AB12 \n"
                   "  product SimDash\n"
                   "  input 00 01 ff\n"
@@ -249,7 +384,9 @@ TEST_F(SimHidBus, DevicesFileDeclaresInterfacesAndCapturesWrites) {
                   "\n"
                   "interface \\\\?\\hid#vid_1dd2&pid_0103#2\r\n"
                   "  ids 1dd2 103 0\r\n"
-                  "  fail write read\r\n");
+                  "  reports 8 0 0\r\n"
+                  "  reportids 1 2\r\n"
+                  "  fail read\r\n");
     std::string error;
     ASSERT_TRUE(SimHidLoadFile((dir.path / "devices.txt").string(), &error)) << error;
 
@@ -283,12 +420,17 @@ TEST_F(SimHidBus, DevicesFileDeclaresInterfacesAndCapturesWrites) {
     HidCloseDevice(dash);
 
     HidDevice* sli = HidOpenPath("\\\\?\\hid#vid_1dd2&pid_0103#2");
-    EXPECT_EQ(HidWrite(sli, report, 3), -1);
+    EXPECT_EQ(HidWrite(sli, report, 3), -1) << "report id 0 is not one of this interface's";
+    uint8_t numbered[3] = {2, 0x81, 7};
+    EXPECT_EQ(HidWrite(sli, numbered, 3), 8);
+    uint8_t sliInput[8];
+    EXPECT_EQ(HidReadTimeout(sli, sliInput, 8, 0), -1);
     HidCloseDevice(sli);
 
     std::string expected = "1005 \\\\?\\hid#vid_16d0&pid_06c4#1 00 81 07";
     for (int i = 3; i < 65; ++i) expected += " 00";
-    EXPECT_EQ(ReadFileText(capture), expected + "\n");
+    expected += "\n1005 \\\\?\\hid#vid_1dd2&pid_0103#2 02 81 07 00 00 00 00 00\n";
+    EXPECT_EQ(ReadFileText(capture), expected);
 }
 
 TEST_F(SimHidBus, MalformedDevicesFileNamesTheLine) {

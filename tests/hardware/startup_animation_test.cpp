@@ -92,9 +92,7 @@ TEST_F(Animation, HidWheelStepTable) {
     PlayStartupAnimation(true, false);
 
     auto report = [](uint8_t byte1, uint8_t byte2, uint8_t byte3) {
-        Bytes bytes{0, byte1, byte2, byte3, 0, 0, 0, 0, 0, 0};
-        bytes.resize(65, 0);
-        return bytes;
+        return Bytes{0, byte1, byte2, byte3, 0, 0, 0, 0, 0, 0};
     };
     std::vector<Written> g27Expected{{T0, report(0xF8, 0x12, 0)}};
     for (uint32_t s = 0; s <= 4; ++s) g27Expected.push_back({T0 + s * StepMs, report(0xF8, 0x12, uint8_t(1u << s))});

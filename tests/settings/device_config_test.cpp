@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -342,7 +343,7 @@ TEST_F(DeviceConfigTest, StoredPagesAndLedsAreBoundedAndReadOnTheirOwn) {
     EXPECT_EQ(record->slotCount[3], 1u) << "the children after the 128th still count";
     EXPECT_EQ(record->slots[3][0].functionCount, 0u) << "a page without functions";
     ASSERT_EQ(record->slotCount[1], 2u);
-    EXPECT_STREQ(record->slots[1][0].joyname, "Button") << "a name of two words reads as its first";
+    EXPECT_STREQ(record->slots[1][0].joyname, "Button one") << "a name of two words reads whole";
     EXPECT_EQ(record->slots[1][0].index, 5u);
     EXPECT_EQ(SlotPairs(record->slots[1][0]), (Pairs{{Nd, 6}, {Nd, 4}, {Nd, 5}})) << "the preset stays";
     EXPECT_STREQ(record->slots[1][1].joy, "WHEEL") << "an empty name does not erase the control";
@@ -363,6 +364,168 @@ TEST_F(DeviceConfigTest, StoredPagesAndLedsAreBoundedAndReadOnTheirOwn) {
     EXPECT_EQ(record->ledlight[6], 16u);
     EXPECT_EQ(record->ledlight2[31], 256u);
     EXPECT_EQ(record->brightness, 9);
+}
+
+// Random records of the kind the program makes: a text is empty or holds anything printable
+// (blanks and markup characters too); a learned control has a text; a brightness axis has a
+// maximum; a page of groups 0 and 1 has at least one function (the gear, LED and rev-light
+// functions can't be taken off it).
+struct RandomRecords {
+    std::mt19937 random;
+    explicit RandomRecords(uint32_t seed) : random(seed) {}
+
+    uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(random); }
+    uint32_t Any() { return static_cast<uint32_t>(random()); }
+    int32_t AnySigned() { return static_cast<int32_t>(random()); }
+    bool OneIn(uint32_t n) { return Below(n) == 0; }
+    uint32_t MaybeZero() { return OneIn(2) ? 0 : Any(); }
+
+    std::string Text(size_t maxLength) {
+        static const char characters[] = " abcXYZ019-_.:/&<>\"'#";
+        const size_t length = OneIn(8) ? maxLength : Below(12);
+        std::string text;
+        for (size_t i = 0; i < length; ++i) text += characters[Below(sizeof characters - 1)];
+        return text;
+    }
+
+    template <size_t N>
+    void SetText(char (&field)[N], const std::string& text) {
+        std::snprintf(field, N, "%s", text.c_str());
+    }
+
+    void FillSlot(ControlMapping& slot, uint32_t group) {
+        SetText(slot.joy, Text(DeviceTextLength - 1));
+        SetText(slot.joyname, Text(DeviceTextLength - 1));
+        slot.type = MaybeZero();
+        slot.index = MaybeZero();
+        slot.value = MaybeZero();
+        const uint32_t least = group <= GroupPeekLeft ? 1 : 0;
+        slot.functionCount = OneIn(10) ? FunctionsPerSlot : least + Below(6);
+        for (uint32_t f = 0; f < slot.functionCount; ++f) slot.functions[f] = {MaybeZero(), Any()};
+    }
+
+    // Everything that global.xml stores; the serial begins with a tag of its own, so that no
+    // device's serial is a prefix of another's.
+    void Fill(DeviceSettings& r, int tag, bool bare) {
+        r.outputOff = OneIn(2);
+        r.clockOff = OneIn(2);
+        r.revledtype = OneIn(4) ? Any() : Below(8);
+        r.brightness = AnySigned();
+        std::snprintf(r.serial, sizeof r.serial, "%02d|%s", tag, Text(DeviceTextLength - 4).c_str());
+        r.br_max = OneIn(2) ? 0 : AnySigned() | 1;
+        r.br_axel = r.br_max ? AnySigned() : 0;
+        SetText(r.br_joy, r.br_max ? Text(DeviceTextLength - 1) : "");
+        for (StepControlRef step : StepControls(r)) {
+            std::string text = OneIn(2) ? "" : "J" + Text(DeviceTextLength - 2);
+            std::snprintf(step.joy, DeviceTextLength, "%s", text.c_str());
+            *step.index = text.empty() ? 0 : AnySigned();
+        }
+        r.lcdR = MaybeZero();
+        r.lcdG = MaybeZero();
+        r.lcdB = MaybeZero();
+        for (int led = 0; led < ExternalLedCount; ++led) {
+            r.ledlight[led] = bare || !OneIn(4) ? 0 : Any() | 1;
+            r.ledlight2[led] = bare || !OneIn(4) ? 0 : Any() | 1;
+        }
+        for (uint32_t g = 0; g < static_cast<uint32_t>(MappingGroupCount); ++g) {
+            r.slotCount[g] = bare ? 0 : OneIn(20) ? SlotsPerGroup : Below(4);
+            for (uint32_t s = 0; s < r.slotCount[g]; ++s) FillSlot(r.slots[g][s], g);
+        }
+    }
+};
+
+TEST_F(DeviceConfigTest, RandomRecordsReloadEqualFieldByField) {
+    // Product ids whose registration changes nothing of a stored record.
+    const uint32_t productIds[] = {258, 259, 1732, 4368, 26889, 35505, 6201, 6203, 8208, 3095, 51715, 46729, 777};
+    RandomRecords random(20240615);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        FreeDeviceSettings();
+        DeviceCount = 0;
+        LoadGlobal(Global(""));
+        const int devices = 1 + static_cast<int>(random.Below(3));
+        std::vector<std::pair<uint32_t, std::string>> registered;
+        for (int d = 0; d < devices; ++d) {
+            const uint32_t productId = productIds[random.Below(std::size(productIds))];
+            DeviceSettings* record = Register(productId, "placeholder");
+            random.Fill(*record, d, round % 10 == 0);
+            registered.emplace_back(productId, record->serial);
+        }
+        ASSERT_TRUE(SaveGlobalConfig());
+        std::vector<std::unique_ptr<DeviceSettings>> saved;
+        for (DeviceSettings* record : DeviceSettingsList) saved.push_back(std::make_unique<DeviceSettings>(*record));
+
+        FreeDeviceSettings();
+        DeviceCount = 0;
+        LoadGlobalConfig();
+        for (int d = 0; d < devices; ++d) {
+            SCOPED_TRACE(registered[d].second);
+            ExpectSameStoredSettings(*Register(registered[d].first, registered[d].second.c_str()), *saved[d]);
+        }
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST_F(DeviceConfigTest, TextsWithBlanksAreStoredWhole) {
+    LoadGlobal(Global(R"(<device brightness="7" type="258" br_joy="PAD" br_axel="1" br_max="9" swlb_joy="OLD" swlb_index="2"
+                          serial="ONEWORD"><profile offset="1" joy="WHEEL" joyname="G29" type="1" index="3" value="0">
+                          <function index="0" type="22"/></profile></device>)"));
+    DeviceSettings* old = Register(258, "ONEWORD");
+    EXPECT_STREQ(old->br_joy, "PAD") << "a file of one-word values reads as before";
+    EXPECT_STREQ(old->swlb_joy, "OLD");
+    EXPECT_STREQ(old->slots[1][0].joy, "WHEEL");
+    EXPECT_STREQ(old->slots[1][0].joyname, "G29");
+
+    DeviceSettings* first = Register(258, "SN 0001");
+    DeviceSettings* second = Register(258, "SN 0002");
+    first->brightness = 1;
+    second->brightness = 2;
+    std::strcpy(first->swrn_joy, "SN 0001");
+    first->swrn_index = 4;
+    first->slotCount[1] = 1;
+    std::strcpy(first->slots[1][0].joy, "SN 0001");
+    std::strcpy(first->slots[1][0].joyname, "Fanatec Wheel");
+    SaveAndReload();
+    EXPECT_EQ(StoredSerials(), (std::vector<std::string>{"ONEWORD", "SN 0001", "SN 0002"}))
+        << "serials that share a first word stay apart";
+    DeviceSettings* a = Register(258, "SN 0001");
+    DeviceSettings* b = Register(258, "SN 0002");
+    EXPECT_EQ(a->brightness, 1);
+    EXPECT_EQ(b->brightness, 2);
+    EXPECT_STREQ(a->swrn_joy, "SN 0001");
+    EXPECT_STREQ(a->slots[1][0].joy, "SN 0001");
+    EXPECT_STREQ(a->slots[1][0].joyname, "Fanatec Wheel");
+}
+
+TEST_F(DeviceConfigTest, APageOfNoGroupIsSkippedWithItsLine) {
+    const char* offsets[] = {"6", "-1", "x", "99999999999"};
+    for (const char* offset : offsets) {
+        SCOPED_TRACE(offset);
+        FreeDeviceSettings();
+        DeviceCount = 0;
+        ResetLogForTests();
+        OpenLog(9);
+        LoadGlobal(Global(std::string(R"(<device brightness="7" type="777" serial="PG"><profile offset=")") + offset +
+                          R"("><function index="0" type="22"/></profile><profile><function index="1" type="10"/></profile></device>)"));
+        DeviceSettings* record = Register(777, "PG");
+        EXPECT_TRUE(Logged(std::string("0: Skipping a display page of device PG: group ") + offset + " does not exist"));
+        EXPECT_EQ(record->slotCount[0], 1u) << "only the page without an offset lands in group 0";
+        EXPECT_EQ(SlotPairs(record->slots[0][0]), (Pairs{{1, 10}}));
+    }
+}
+
+TEST_F(DeviceConfigTest, ARecordWithoutPagesOrLedsKeepsItsSettings) {
+    LoadGlobal(Global(""));
+    DeviceSettings* record = Register(777, "BARE-1");
+    record->slotCount[0] = 0;
+    record->brightness = 42;
+    record->outputOff = 1;
+    record->revledtype = 6;
+    auto copy = std::make_unique<DeviceSettings>(*record);
+    SaveAndReload();
+    DeviceSettings* loaded = Register(777, "BARE-1");
+    EXPECT_TRUE(Logged("3: Found device match in config from serial: BARE-1"));
+    ExpectSameStoredSettings(*loaded, *copy);
 }
 
 TEST_F(DeviceConfigTest, MatchedElementWithoutChildrenCountsAsNotFound) {

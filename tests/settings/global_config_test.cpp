@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "settings/function_tables.h"
+#include "tests/settings/file_faults.h"
 #include "tests/settings/settings_fixture.h"
 
 namespace {
@@ -153,6 +154,77 @@ TEST_F(GlobalConfigTest, SaveWritesTheDocumentAndReportsFailures) {
     EXPECT_FALSE(SaveGlobalConfig());
     EXPECT_TRUE(Logged("0: Unable to write to global config."));
     EXPECT_STREQ(XmlAttributeText(SettingsElement, "units"), "imperial") << "the document in memory stays";
+    EXPECT_FALSE(std::filesystem::exists("global.xml.new"));
+}
+
+TEST_F(GlobalConfigTest, NoFailedSaveChangesTheStoredFile) {
+    const std::string stored =
+        "<global>\n  <devices>\n    <device disabled=\"false\" clock=\"true\" revledtype=\"3\" brightness=\"80\" "
+        "type=\"259\" serial=\"SLIPRO-1\">\n      <profile joy=\"\" joyname=\"\" type=\"0\" index=\"0\" value=\"0\" "
+        "offset=\"0\">\n        <function index=\"99\" type=\"6\"/>\n        <function index=\"99\" type=\"4\"/>\n"
+        "        <function index=\"99\" type=\"5\"/>\n        <function index=\"0\" type=\"22\"/>\n"
+        "      </profile>\n      <ledlight index=\"2\" value=\"16\"/>\n    </device>\n  </devices>\n"
+        "  <settings version=\"1\" units=\"imperial\"/>\n</global>\n";
+    struct Case {
+        const char* name;
+        FileFault fault;
+        size_t bytes;
+    } cases[] = {
+        {"write fails at once", FileFault::WriteAfterBytes, 0},
+        {"write fails after 300 bytes", FileFault::WriteAfterBytes, 300},
+        {"close fails", FileFault::Close, 0},
+        {"replace fails", FileFault::Replace, 0},
+        {"flush fails", FileFault::Flush, 0},
+        {"new file can't be made", FileFault::Create, 0},
+    };
+    ASSERT_GT(stored.size(), 300u) << "so that the save is cut in the middle";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeDeviceSettings();
+        DeviceCount = 0;
+        LoadGlobal(stored);
+        Register(259, "SLIPRO-1")->brightness = 200;
+        SetGlobalSetting("units", "metric");
+        ResetLogForTests();
+        OpenLog(9);
+        {
+            ScopedFileFault fault(c.fault, c.bytes);
+            EXPECT_FALSE(SaveGlobalConfig());
+        }
+        EXPECT_EQ(ReadFileText(GlobalConfigFileName), stored) << "byte for byte";
+        EXPECT_TRUE(Logged("0: Unable to write to global config."));
+        EXPECT_FALSE(std::filesystem::exists("global.xml.new"));
+    }
+    ASSERT_TRUE(SaveGlobalConfig()) << "the next save that can, writes";
+    FreeDeviceSettings();
+    DeviceCount = 0;
+    LoadGlobalConfig();
+    EXPECT_EQ(Register(259, "SLIPRO-1")->brightness, 200);
+    EXPECT_EQ(Setting("units"), "metric");
+}
+
+TEST_F(GlobalConfigTest, ADamagedFileIsKeptBeforeItIsRebuilt) {
+    const std::string good =
+        R"(<global><devices><device brightness="80" type="258" serial="SLIM-9"><ledlight index="0" value="1"/></device>)"
+        R"(</devices><settings version="1"/></global>)";
+    const std::string cut = good.substr(0, 70);
+    LoadGlobal(cut);
+    EXPECT_EQ(ReadFileText("global.xml.bad"), cut);
+    std::vector<std::string> lines = LoggedSinceOpen();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "1: Unable to read from global config, defaulting.");
+    EXPECT_EQ(lines[2], "0: WARNING: global.xml could not be loaded; it is kept as global.xml.bad");
+    EXPECT_EQ(lines[3], "0: Old Global.xml layout detected, setting everything to default values.");
+    EXPECT_EQ(Register(258, "SLIM-9")->brightness, 150) << "the devices come back with their defaults";
+    ASSERT_TRUE(SaveGlobalConfig());
+    EXPECT_EQ(ReadFileText("global.xml.bad"), cut) << "the save replaces the damaged file, not its copy";
+
+    // The user puts the copy back (mended by hand); it loads as it stood.
+    WriteFileText(GlobalConfigFileName, good);
+    FreeDeviceSettings();
+    DeviceCount = 0;
+    LoadGlobalConfig();
+    EXPECT_EQ(Register(258, "SLIM-9")->brightness, 80);
 }
 
 struct ProxyCase {

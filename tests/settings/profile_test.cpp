@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,7 @@ std::vector<XmlElement*> AllHandles() {
 TEST_F(ProfileTest, AFullProfileFillsEverySettingAndHandle) {
     ASSERT_TRUE(Load(FullProfile));
     EXPECT_STREQ(ActiveProfileFileName, "profile.xml");
-    EXPECT_STREQ(CarSwitchControlName, "WHEEL-7");
+    EXPECT_STREQ(CarSwitchControlName, "WHEEL-7 extra") << "a device text reads whole";
     EXPECT_EQ(CarSwitchControlId, 12u);
     EXPECT_EQ(InSimAddress, "10.0.0.2");
     EXPECT_EQ(InSimPort, 29998);
@@ -108,13 +109,16 @@ TEST_F(ProfileTest, AFileThatCannotBeLoadedKeepsEverything) {
         EXPECT_FALSE(Load(xml, "broken.xml"));
         EXPECT_EQ(LoggedSinceOpen(), (std::vector<std::string>{
                                          "0: Profile for game does not exist, keeping current settings.",
-                                         "0: Use 'Save settings to active profile' to create this profile."}));
+                                         "0: Use 'Save settings to active profile' to create this profile.",
+                                         "0: WARNING: broken.xml could not be loaded; it is kept as broken.xml.bad"}));
+        EXPECT_EQ(ReadFileText("broken.xml.bad"), xml) << "a save under its name can't cost what it held";
         EXPECT_EQ(ProfileSettingsElement, settings);
         EXPECT_STREQ(ActiveProfileFileName, "profile.xml");
         EXPECT_EQ(ShiftLightsFrequency, 300u);
     }
     EXPECT_FALSE(LoadProfileSettings("missing.xml"));
     EXPECT_EQ(InSimAddress, "10.0.0.2");
+    EXPECT_FALSE(std::filesystem::exists("missing.xml.bad"));
 }
 
 TEST_F(ProfileTest, WithoutConfigNothingIsReadAndTheHandlesAreNull) {
@@ -399,6 +403,38 @@ TEST_F(ProfileTest, ThePasswordIsStoredProtectedAndNeverLogged) {
 
     ASSERT_TRUE(WriteInSimPassword(""));
     EXPECT_STREQ(XmlAttributeText(ProfileInSimElement, "pass"), "");
+    EXPECT_FALSE(LogMentions("letmein"));
+}
+
+std::string PrintedProfile() {
+    tinyxml2::XMLPrinter printer;
+    ActiveProfile.Print(&printer);
+    return printer.CStr();
+}
+
+TEST_F(ProfileTest, AClearTextPasswordIsProtectedInTheDocumentAsItLoads) {
+    ASSERT_TRUE(Load(FullProfile));
+    EXPECT_EQ(InSimPassword, "letmein");
+    const char* stored = XmlAttributeText(ProfileInSimElement, "pass");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(stored).rfind(ProtectedSecretPrefix, 0), 0u);
+    EXPECT_EQ(PrintedProfile().find("letmein"), std::string::npos) << "no later save can write it back";
+    ASSERT_TRUE(XmlSaveFile(ActiveProfile, "saved.xml", nullptr, 0));
+    InSimPassword.clear();
+    ASSERT_TRUE(LoadProfileSettings("saved.xml"));
+    EXPECT_EQ(InSimPassword, "letmein");
+
+    // Also when the element falls back to its built-in values.
+    ASSERT_TRUE(Load(R"(<config><settings mode="m"><insim ip="10.0.0.2" pass="letmein"/></settings></config>)"));
+    EXPECT_EQ(InSimPassword, "");
+    EXPECT_EQ(PrintedProfile().find("letmein"), std::string::npos);
+
+    // When the platform refuses, the clear text leaves the document all the same.
+    SetSecretProtectionForTests([](const std::vector<uint8_t>&, std::vector<uint8_t>&) { return false; }, nullptr);
+    ASSERT_TRUE(Load(FullProfile));
+    EXPECT_EQ(InSimPassword, "letmein") << "the run still has it";
+    EXPECT_FALSE(XmlHasAttribute(ProfileInSimElement, "pass"));
+    EXPECT_TRUE(Logged("0: WARNING: The InSim password could not be protected, so it is not saved in the profile."));
     EXPECT_FALSE(LogMentions("letmein"));
 }
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 
+#include "tests/settings/file_faults.h"
+#include "tests/settings/settings_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -60,24 +64,42 @@ TEST(XmlRead, UnsignedNumbersRefuseNegativeAndOversizedValues) {
     }
 }
 
-TEST(XmlRead, FixedFieldsTakeTheFirstWordCutToTheField) {
-    struct Case {
-        const char* value;
-        bool ok;
-        const char* expected;
-    } cases[] = {
-        {"imperial", true, "imperial"}, {" imperial", true, "imperial"}, {"two words", true, "two"},
-        {"", false, "keep"},            {"   ", false, "keep"},          {"abcdefghijklmnopqrs", true, "abcdefghijklmno"},
-    };
-    for (const Case& c : cases) {
+struct FieldCase {
+    const char* value;
+    bool ok;
+    const char* expected;  // "keep" where the field stays as it was
+};
+using FieldRead = bool (*)(XmlSection&, const XmlElement*, const char*, char*, size_t, XmlNeed);
+
+void ExpectFieldReads(FieldRead read, std::initializer_list<FieldCase> cases) {
+    for (const FieldCase& c : cases) {
         XmlDocument document;
         XmlSection section;
         char out[16];
         std::strcpy(out, "keep");
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(XmlReadWord(section, ElementWith(document, c.value), "a", out, sizeof out, XmlRequired), c.ok);
+        EXPECT_EQ(read(section, ElementWith(document, c.value), "a", out, sizeof out, XmlRequired), c.ok);
         EXPECT_STREQ(out, c.expected);
     }
+}
+
+TEST(XmlRead, FixedFieldsTakeTheFirstWordCutToTheField) {
+    ExpectFieldReads(XmlReadWord, {{"imperial", true, "imperial"}, {" imperial", true, "imperial"},
+                                   {"two words", true, "two"}, {"", false, "keep"}, {"   ", false, "keep"},
+                                   {"abcdefghijklmnopqrs", true, "abcdefghijklmno"}});
+}
+
+TEST(XmlRead, FieldTextsTakeTheWholeValueCutToTheField) {
+    ExpectFieldReads(XmlReadFieldText, {{"WHEEL", true, "WHEEL"}, {"SN 0001", true, "SN 0001"},
+                                        {"Fanatec Wheel", true, "Fanatec Wheel"}, {" pad ", true, " pad "},
+                                        {"   ", true, "   "}, {"", false, "keep"},
+                                        {"a&b<c>\"d'", true, "a&b<c>\"d'"},
+                                        {"abcdefghij klmnopqrs", true, "abcdefghij klmn"}});
+    XmlDocument document;
+    XmlSection section;
+    char out[8] = "keep";
+    EXPECT_TRUE(XmlReadFieldText(section, ElementWith(document, nullptr), "a", out, sizeof out, XmlOptional));
+    EXPECT_STREQ(out, "keep") << "an absent optional text leaves the field alone";
 }
 
 TEST(XmlRead, StringsTakeTheWholeText) {
@@ -144,6 +166,90 @@ TEST(XmlDocumentFiles, BrokenFilesFailWithTheLibraryTextAndSavesRoundTrip) {
     EXPECT_FALSE(XmlHasAttribute(readSettings, "gone"));
     EXPECT_EQ(XmlNextSibling(readSettings), nullptr);
     EXPECT_EQ(XmlFirstChild(static_cast<XmlElement*>(nullptr)), nullptr);
+}
+
+struct SafeSaveTest : SettingsTest {
+    XmlDocument document;
+    void SetUp() override {
+        SettingsTest::SetUp();
+        XmlSetAttribute(XmlAppendChild(XmlAppendChild(document, "global"), "settings"), "units", "metric");
+    }
+};
+
+TEST_F(SafeSaveTest, ASaveReplacesTheFileAndLeavesNothingBeside) {
+    WriteFileText("global.xml", "<old/>");
+    char error[XmlErrorLength] = "";
+    ASSERT_TRUE(XmlSaveFile(document, "global.xml", error, sizeof error)) << error;
+#ifdef _WIN32
+    const char* const lineEnd = "\r\n";  // as the library's own text-mode save wrote them
+#else
+    const char* const lineEnd = "\n";
+#endif
+    EXPECT_EQ(ReadFileText("global.xml"), std::string("<global>") + lineEnd + "    <settings units=\"metric\"/>" +
+                                              lineEnd + "</global>" + lineEnd)
+        << "the library's own format";
+    EXPECT_FALSE(std::filesystem::exists("global.xml.new"));
+}
+
+TEST_F(SafeSaveTest, AFailedStepKeepsTheOldFileAndNamesTheStep) {
+    const std::string old = "<global><devices><device serial=\"KEEP\"/></devices></global>\n";
+    struct Case {
+        FileFault fault;
+        size_t bytes;
+        const char* step;
+    } cases[] = {
+        {FileFault::Create, 0, "creation of global.xml.new"},
+        {FileFault::WriteAfterBytes, 0, "write"},
+        {FileFault::WriteAfterBytes, 20, "write"},
+        {FileFault::Flush, 0, "flush"},
+        {FileFault::Close, 0, "close"},
+        {FileFault::Replace, 0, "replace"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step + std::string(" after ") + std::to_string(c.bytes));
+        for (bool oldFileExists : {true, false}) {
+            std::filesystem::remove("global.xml");
+            if (oldFileExists) WriteFileText("global.xml", old);
+            char error[XmlErrorLength] = "";
+            {
+                ScopedFileFault fault(c.fault, c.bytes);
+                EXPECT_FALSE(XmlSaveFile(document, "global.xml", error, sizeof error));
+            }
+            EXPECT_NE(std::string(error).find(std::string("at the ") + c.step), std::string::npos) << error;
+            EXPECT_EQ(std::filesystem::exists("global.xml"), oldFileExists) << "never a half-written file";
+            if (oldFileExists) {
+                EXPECT_EQ(ReadFileText("global.xml"), old);
+            }
+            EXPECT_FALSE(std::filesystem::exists("global.xml.new")) << "the partial file is removed";
+        }
+    }
+}
+
+TEST_F(SafeSaveTest, ADamagedFileIsKeptBesideAsItsNewestCopy) {
+    XmlKeepDamagedFile("missing.xml");
+    EXPECT_FALSE(std::filesystem::exists("missing.xml.bad"));
+    EXPECT_EQ(LoggedSinceOpen(), std::vector<std::string>{}) << "a missing file is no damage";
+
+    const std::string first("<global><dev\0ices", 17);
+    WriteFileText("global.xml", first);
+    XmlKeepDamagedFile("global.xml");
+    EXPECT_EQ(ReadFileText("global.xml.bad"), first);
+    EXPECT_EQ(ReadFileText("global.xml"), first) << "the file itself stays";
+    EXPECT_TRUE(Logged("0: WARNING: global.xml could not be loaded; it is kept as global.xml.bad"));
+
+    WriteFileText("global.xml", "<cut");
+    XmlKeepDamagedFile("global.xml");
+    EXPECT_EQ(ReadFileText("global.xml.bad"), "<cut") << "one copy, the newest";
+
+    ResetLogForTests();
+    OpenLog(9);
+    WriteFileText("global.xml", "<third");
+    {
+        ScopedFileFault fault(FileFault::Replace);
+        XmlKeepDamagedFile("global.xml");
+    }
+    EXPECT_EQ(ReadFileText("global.xml.bad"), "<cut");
+    EXPECT_TRUE(Logged("0: WARNING: global.xml could not be loaded, and keeping a copy of it as global.xml.bad failed"));
 }
 
 }  // namespace

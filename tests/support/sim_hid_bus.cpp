@@ -1,6 +1,7 @@
 #include "tests/support/sim_hid_bus.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,21 +21,32 @@ namespace {
 
 struct SimHandle {
     SimHidId id;
+    uint32_t generation;                       // the interface's plug generation at the open
     std::deque<std::vector<uint8_t>> reports;  // what this handle has still to read
+    int pendingWrites = 0;
+    bool closing = false;  // its pending writes are aborted
 };
 
 struct InterfaceState {
     SimHidInterface declared;
     bool unplugged = false;
-    std::vector<SimHandle*> handles;  // open now
+    uint32_t generation = 0;  // counts removals: a handle of an earlier one is dead
+    bool holdWrites = false;
+    size_t scriptedSent = 0;  // of declared.inputReports
+    std::vector<SimHandle*> handles;  // open now, dead ones included
     int readsStarted = 0;
 };
 
 std::mutex busLock;
+std::condition_variable pendingWritesMoved;  // a hold ended, a device went, a handle closes
 std::vector<InterfaceState> interfaces;
 std::vector<SimHidWrite> writes;
 std::string captureFile;
+std::function<void()> enumerationHook;
 bool environmentChecked = false;
+
+const wchar_t* const NotConnected = L"The device is not connected.";
+const wchar_t* const IoDeviceError = L"The request could not be performed because of an I/O device error.";
 
 // The "thread's last error" of the simulated system calls, for HidRegisterError.
 thread_local std::wstring lastError;
@@ -52,12 +64,63 @@ InterfaceState* Find(SimHidId id) {
 
 SimHandle* HandleOf(const HidDevice* device) { return device ? static_cast<SimHandle*>(device->handle) : nullptr; }
 
-// The interface behind a device, when it is still plugged in; else the failure is noted.
+// A handle lives while its device has stayed plugged in since the open.
+bool IsLive(const InterfaceState& state, const SimHandle& handle) {
+    return !state.unplugged && handle.generation == state.generation;
+}
+
+// The interface behind a live handle; else the failure is noted.
 InterfaceState* LiveInterface(const HidDevice* device) {
     SimHandle* handle = HandleOf(device);
     InterfaceState* state = handle ? Find(handle->id) : nullptr;
-    if (!state || state->unplugged) {
-        lastError = L"The device is not connected.";
+    if (!state || !IsLive(*state, *handle)) {
+        lastError = NotConnected;
+        return nullptr;
+    }
+    return state;
+}
+
+// The device sends a report: each live handle buffers a copy, losing its oldest when full.
+void Send(InterfaceState& state, const std::vector<uint8_t>& report) {
+    if (state.declared.inputReportLength == 0) return;
+    for (SimHandle* handle : state.handles) {
+        if (!IsLive(state, *handle)) continue;
+        handle->reports.push_back(report);
+        if (handle->reports.size() > SimHidInputBuffers) handle->reports.pop_front();
+    }
+}
+
+// Why the class driver refuses these bytes as an output report of the interface; null when
+// it takes them.
+const wchar_t* OutputReportRefusal(const SimHidInterface& declared, std::span<const uint8_t> bytes) {
+    if (declared.outputReportLength == 0) return L"Incorrect function.";
+    if (bytes.size() != declared.outputReportLength)
+        return L"The supplied user buffer is not valid for the requested operation.";
+    const auto& ids = declared.outputReportIds;
+    if (std::find(ids.begin(), ids.end(), bytes[0]) == ids.end()) return L"The parameter is incorrect.";
+    return nullptr;
+}
+
+// Waits while the interface holds its writes; the state to write to when the write may
+// complete, null (the failure noted) when it may not. The interface is looked up again after
+// the wait, since a test may declare interfaces meanwhile.
+InterfaceState* AwaitCompletion(std::unique_lock<std::mutex>& hold, SimHandle& handle) {
+    InterfaceState* state = Find(handle.id);
+    if (!state || !state->holdWrites) return state;
+    ++handle.pendingWrites;
+    pendingWritesMoved.wait(hold, [&] {
+        InterfaceState* now = Find(handle.id);
+        return handle.closing || !now || !now->holdWrites || !IsLive(*now, handle);
+    });
+    --handle.pendingWrites;
+    pendingWritesMoved.notify_all();
+    state = Find(handle.id);
+    if (handle.closing) {
+        lastError = L"The I/O operation has been aborted because of either a thread exit or an application request.";
+        return nullptr;
+    }
+    if (!state || !IsLive(*state, handle)) {
+        lastError = NotConnected;
         return nullptr;
     }
     return state;
@@ -228,6 +291,15 @@ bool ParseFact(const std::string& keyword, const std::string& line, size_t restS
         current.outputReportLength = static_cast<uint16_t>(n[0]);
         current.inputReportLength = static_cast<uint16_t>(n[1]);
         current.featureReportLength = static_cast<uint16_t>(n[2]);
+    } else if (keyword == "reportids") {
+        current.outputReportIds.clear();
+        std::string word;
+        while (words >> word) {
+            uint32_t id = 0;
+            if (!ParseHex(word, 0xFF, &id)) return false;
+            current.outputReportIds.push_back(static_cast<uint8_t>(id));
+        }
+        return !current.outputReportIds.empty();
     } else if (keyword == "serial") {
         current.serial = rest;
     } else if (keyword == "manufacturer") {
@@ -313,7 +385,9 @@ void SimHidReset() {
     interfaces.clear();
     writes.clear();
     captureFile.clear();
+    enumerationHook = nullptr;
     environmentChecked = true;  // a test declares its own devices
+    pendingWritesMoved.notify_all();
 }
 
 SimHidId SimHidAdd(const SimHidInterface& declared) {
@@ -324,8 +398,7 @@ SimHidId SimHidAdd(const SimHidInterface& declared) {
 
 void SimHidQueueInput(SimHidId id, const std::vector<uint8_t>& report) {
     std::lock_guard<std::mutex> hold(busLock);
-    if (InterfaceState* state = Find(id))
-        for (SimHandle* handle : state->handles) handle->reports.push_back(report);
+    if (InterfaceState* state = Find(id)) Send(*state, report);
 }
 
 void SimHidSetFailures(SimHidId id, uint32_t failures) {
@@ -335,12 +408,38 @@ void SimHidSetFailures(SimHidId id, uint32_t failures) {
 
 void SimHidUnplug(SimHidId id) {
     std::lock_guard<std::mutex> hold(busLock);
-    if (InterfaceState* state = Find(id)) state->unplugged = true;
+    InterfaceState* state = Find(id);
+    if (!state || state->unplugged) return;
+    state->unplugged = true;
+    ++state->generation;
+    pendingWritesMoved.notify_all();
 }
 
 void SimHidReplug(SimHidId id) {
     std::lock_guard<std::mutex> hold(busLock);
-    if (InterfaceState* state = Find(id)) state->unplugged = false;
+    InterfaceState* state = Find(id);
+    if (!state || !state->unplugged) return;
+    state->unplugged = false;
+    state->scriptedSent = 0;  // a device plugged in starts afresh
+}
+
+void SimHidHoldWrites(SimHidId id, bool holdWrites) {
+    std::lock_guard<std::mutex> hold(busLock);
+    if (InterfaceState* state = Find(id)) state->holdWrites = holdWrites;
+    pendingWritesMoved.notify_all();
+}
+
+int SimHidPendingWrites(SimHidId id) {
+    std::lock_guard<std::mutex> hold(busLock);
+    InterfaceState* state = Find(id);
+    int pending = 0;
+    for (const SimHandle* handle : state ? state->handles : std::vector<SimHandle*>{}) pending += handle->pendingWrites;
+    return pending;
+}
+
+void SimHidSetEnumerationHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(busLock);
+    enumerationHook = std::move(hook);
 }
 
 std::vector<SimHidWrite> SimHidWrites() {
@@ -387,6 +486,12 @@ bool SimHidLoadFile(const std::string& path, std::string* error) {
 // The transport's functions.
 
 HidDeviceInfo* HidEnumerate() {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> hold(busLock);
+        hook = enumerationHook;
+    }
+    if (hook) hook();
     std::lock_guard<std::mutex> hold(busLock);
     LoadFromEnvironmentOnce();
     HidDeviceInfo* first = nullptr;
@@ -418,8 +523,7 @@ HidDevice* HidOpenPath(const char* path) {
         if (state.unplugged || state.declared.path != path) continue;
         if (Failing(state, SimFailOpen, L"Access is denied.")) return nullptr;
         auto* device = new HidDevice{};
-        auto* handle = new SimHandle{static_cast<SimHidId>(id), {}};
-        handle->reports.assign(state.declared.inputReports.begin(), state.declared.inputReports.end());
+        auto* handle = new SimHandle{static_cast<SimHidId>(id), state.generation, {}};
         state.handles.push_back(handle);
         device->handle = handle;
         device->outputReportLength = state.declared.outputReportLength;
@@ -431,14 +535,19 @@ HidDevice* HidOpenPath(const char* path) {
     return nullptr;
 }
 
+// Aborts the handle's pending writes, whichever thread waits in them, and frees the device
+// only once they have ended.
 void HidCloseDevice(HidDevice* device) {
     if (!device) return;
     {
-        std::lock_guard<std::mutex> hold(busLock);
-        SimHandle* handle = HandleOf(device);
-        if (InterfaceState* state = handle ? Find(handle->id) : nullptr)
-            std::erase(state->handles, handle);
-        delete handle;
+        std::unique_lock<std::mutex> hold(busLock);
+        if (SimHandle* handle = HandleOf(device)) {
+            handle->closing = true;
+            pendingWritesMoved.notify_all();
+            pendingWritesMoved.wait(hold, [&] { return handle->pendingWrites == 0; });
+            if (InterfaceState* state = Find(handle->id)) std::erase(state->handles, handle);
+            delete handle;
+        }
     }
     delete[] device->lastErrorText;
     delete[] device->readBuffer;
@@ -446,20 +555,33 @@ void HidCloseDevice(HidDevice* device) {
 }
 
 int32_t HidWrite(HidDevice* device, const uint8_t* data, uint32_t length) {
-    int32_t result = -1;
-    {
-        std::lock_guard<std::mutex> hold(busLock);
-        InterfaceState* state = LiveInterface(device);
-        if (state && !Failing(*state, SimFailWrite, L"The request could not be performed because of an I/O device error.")) {
-            std::vector<uint8_t> padding;
-            std::span<const uint8_t> bytes = OutputReportBytes(*device, data, length, padding);
-            writes.push_back({HandleOf(device)->id, device, {bytes.begin(), bytes.end()}, ClockTickCount()});
-            Capture(*state, writes.back());
-            result = static_cast<int32_t>(bytes.size());
+    std::unique_lock<std::mutex> hold(busLock);
+    InterfaceState* state = LiveInterface(device);
+    if (state && Failing(*state, SimFailWrite, IoDeviceError)) state = nullptr;
+    std::vector<uint8_t> padding;
+    std::span<const uint8_t> bytes;
+    if (state) {
+        bytes = OutputReportBytes(*device, data, length, padding);
+        if (const wchar_t* refusal = OutputReportRefusal(state->declared, bytes)) {
+            lastError = refusal;
+            state = nullptr;
         }
     }
-    if (result < 0) HidRegisterError(device);
-    return result;
+    if (state) state = AwaitCompletion(hold, *HandleOf(device));
+    if (!state) {
+        HidRegisterError(device);  // under the lock: a close waiting for this write frees the device next
+        return -1;
+    }
+    writes.push_back({HandleOf(device)->id, device, {bytes.begin(), bytes.end()}, ClockTickCount()});
+    Capture(*state, writes.back());
+    return static_cast<int32_t>(bytes.size());
+}
+
+bool HidDeviceConnected(HidDevice* device) {
+    std::lock_guard<std::mutex> hold(busLock);
+    SimHandle* handle = HandleOf(device);
+    InterfaceState* state = handle ? Find(handle->id) : nullptr;
+    return state && IsLive(*state, *handle);
 }
 
 int32_t HidReadTimeout(HidDevice* device, uint8_t* buffer, uint32_t length, int32_t milliseconds) {
@@ -467,8 +589,7 @@ int32_t HidReadTimeout(HidDevice* device, uint8_t* buffer, uint32_t length, int3
     {
         std::lock_guard<std::mutex> hold(busLock);
         InterfaceState* state = LiveInterface(device);
-        if (state && Failing(*state, SimFailRead, L"The request could not be performed because of an I/O device error."))
-            state = nullptr;
+        if (state && Failing(*state, SimFailRead, IoDeviceError)) state = nullptr;
         if (state) {
             if (!device->readPending) {
                 device->readPending = true;
@@ -476,6 +597,8 @@ int32_t HidReadTimeout(HidDevice* device, uint8_t* buffer, uint32_t length, int3
                 std::memset(device->readBuffer, 0, device->inputReportLength);
             }
             SimHandle* handle = HandleOf(device);
+            const auto& script = state->declared.inputReports;
+            if (handle->reports.empty() && state->scriptedSent < script.size()) Send(*state, script[state->scriptedSent++]);
             if (!handle->reports.empty()) {
                 // The class driver delivers every report at the interface's input length.
                 std::vector<uint8_t> report = std::move(handle->reports.front());

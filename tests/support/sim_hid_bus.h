@@ -1,11 +1,21 @@
 // A simulated HID bus, linked into every test executable in place of the Windows transport:
 // the functions of hardware/hid_transport.h, answered from interfaces that a test (or a
-// devices file) declares. It behaves as the HID class driver does where the program can
-// tell: every open handle gets its own copy of each input report, a read delivers exactly the
-// interface's input report length, writes shorter than the output report length go out
-// zero-padded, the parser wants the input report length and decodes buttons and values from
-// the declared report layout. Every write is recorded with the tick of the clock seam; failures can be
-// injected per interface, and an interface can be unplugged while handles are open.
+// devices file) declares. It is as strict as the HID class driver where the program can tell:
+// - a handle opened before a removal stays dead, also after the device is plugged in again at
+//   the same path: every call on it fails as on a removed device, and a new open is needed;
+// - a write must be exactly the output report length (the transport pads shorter ones) and
+//   start with one of the interface's output report ids; an interface whose output report
+//   length is 0 takes no write at all;
+// - writes can be held pending (the writer waits, as on a slow device) and then completed
+//   late, failed by an unplug, or aborted by closing the handle;
+// - every open handle has its own input buffer of SimHidInputBuffers reports (the oldest is
+//   dropped when it is full) that holds only reports sent after it was opened; a read delivers
+//   exactly the interface's input report length, and an input report length of 0 means the
+//   interface sends no input reports;
+// - the parser wants the input report length and decodes buttons and values from the
+//   declared report layout.
+// Every write is recorded with the tick of the clock seam when it completes; failures can be
+// injected per interface.
 //
 // Devices file (SimHidLoadFile; also read once by the first enumeration of a run when the
 // environment variable VORNELUX_SIM_HID names a file and nothing was declared), one fact
@@ -14,10 +24,11 @@
 //   ids <vendor> <product> <release>       hexadecimal (default 0 0 0)
 //   usage <page> <usage>                   hexadecimal top-level usage (default 1 4)
 //   reports <output> <input> <feature>     decimal report lengths, report id byte included (default 0 0 0)
+//   reportids <id>...                      hexadecimal output report ids (default 0: unnumbered reports)
 //   serial <text>                          the text after the one blank, as it stands (blanks kept);
 //   manufacturer <text>                    UTF-8. Without the line the string can't be read;
 //   product <text>                         "serial" alone declares an empty string
-//   input <hex bytes>                      a report every handle reads first, e.g. "input 00 01 ff"
+//   input <hex bytes>                      a report the device sends, e.g. "input 00 01 ff" (see inputReports)
 //   buttons <page> <first> <last> <bit>    page, usages hexadecimal; usage u is report bit <bit> + (u - first)
 //   values <page> <first> <last> <byte> <size>  usage u is the <size>-byte little-endian value at
 //                                          byte <byte> + (u - first) x <size>; a range when first != last
@@ -26,7 +37,9 @@
 //                                          "<tick> <path> <hex bytes>"
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +47,9 @@
 #include "hardware/hid_transport.h"
 
 using SimHidId = int;
+
+// Reports an open handle keeps when nobody reads them, as the class driver's default.
+constexpr size_t SimHidInputBuffers = 32;
 
 // Usage u of the page is report bit `bitOffset` + (u - usageMin), bit 0 of byte 0 first.
 struct SimHidButtons {
@@ -76,10 +92,14 @@ struct SimHidInterface {
     uint16_t outputReportLength = 0;
     uint16_t inputReportLength = 0;
     uint16_t featureReportLength = 0;
+    std::vector<uint8_t> outputReportIds{0};  // what byte 0 of a write may be; 0: unnumbered reports
     std::optional<std::string> serial;  // UTF-8; none: the string can't be read
     std::optional<std::string> manufacturer;
     std::optional<std::string> product;
-    std::vector<std::vector<uint8_t>> inputReports;  // what every handle reads first, once it is open
+    // Reports the device sends one at a time, each when a read finds its handle's buffer
+    // empty, as a device that streams its state does once the host listens; every handle open
+    // at that moment gets a copy. Sent again from the first after an unplug and replug.
+    std::vector<std::vector<uint8_t>> inputReports;
     std::vector<SimHidButtons> buttons;
     std::vector<SimHidValues> values;
     uint32_t failures = 0;  // SimHidFailure bits
@@ -92,20 +112,29 @@ struct SimHidWrite {
     uint32_t tick;
 };
 
-// Removes every interface, handle record, write record and the capture file setting.
+// Removes every interface, write record, the capture file setting and the enumeration hook.
 void SimHidReset();
 SimHidId SimHidAdd(const SimHidInterface& declared);
-// An input report that every handle open now reads once (handles opened later never see it).
+// The device sends an input report now: every live handle open now reads it once (handles
+// opened later never see it); ignored by an interface without input reports.
 void SimHidQueueInput(SimHidId id, const std::vector<uint8_t>& report);
 void SimHidSetFailures(SimHidId id, uint32_t failures);
-// Unplugged: no longer listed, open handles fail every call; plugged again: listed again.
+// Unplugged: no longer listed, no longer opened, every handle open now dead for good (a
+// pending write fails); plugged again: listed and opened again, the old handles stay dead.
 void SimHidUnplug(SimHidId id);
 void SimHidReplug(SimHidId id);
+// While held, every write to the interface waits, pending, until the hold ends (the write
+// completes then, recorded with the tick of that moment), the interface is unplugged or the
+// writing handle is closed (the write fails).
+void SimHidHoldWrites(SimHidId id, bool hold);
+int SimHidPendingWrites(SimHidId id);
+// Runs at the start of every enumeration, outside the bus's lock: a slow enumeration.
+void SimHidSetEnumerationHook(std::function<void()> hook);
 
 std::vector<SimHidWrite> SimHidWrites();
 std::vector<std::vector<uint8_t>> SimHidWritesTo(SimHidId id);
 void SimHidClearWrites();
-int SimHidOpenHandles(SimHidId id);  // opened and not yet closed
+int SimHidOpenHandles(SimHidId id);  // opened and not yet closed, dead ones included
 int SimHidReadsStarted(SimHidId id);  // reads started on any of its handles
 SimHidId SimHidInterfaceOf(const HidDevice* device);  // -1 for a device not of the bus
 
