@@ -33,9 +33,7 @@ Record* AppendKindRecord(std::vector<Record*>& list, uint32_t& presentCount, con
     record->device = slot.outputDevice;
     record->productId = slot.productId;
     if constexpr (requires { record->release; }) record->release = slot.release;
-    list.push_back(record);
-    ++presentCount;
-    return record;
+    return AddKindRecord(list, presentCount, record);
 }
 
 // Registers the device with its product id and serial, then shows `status` at the status

@@ -276,8 +276,7 @@ bool RegisterFanatecDevice(const HidSlot& slot, uint32_t deviceIndex) {
     }
     if (!registered) return false;
     record.lastSendTime = ClockTickCount();
-    FanatecDevices.push_back(new FanatecDevice(record));
-    ++FanatecPresentCount;
+    AddKindRecord(FanatecDevices, FanatecPresentCount, new FanatecDevice(record));
     return true;
 }
 

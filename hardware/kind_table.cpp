@@ -2,6 +2,8 @@
 
 #include "hardware/device_kind.h"
 
+uint32_t KindRecordsGeneration = 0;
+
 namespace {
 
 constexpr const DeviceKindEntry* KindTable[] = {
@@ -10,11 +12,20 @@ constexpr const DeviceKindEntry* KindTable[] = {
 };
 static_assert(std::size(KindTable) == DeviceKindCount);
 
+// What the lookup found for a device index, and when.
+struct Found {
+    bool valid;
+    uint32_t deviceIndex;
+    uint32_t generation;
+    AddressedRecords records;
+};
+Found FoundByDeviceIndex[16];
+
 // Every record of every kind that has devices, in the table's order.
 template <typename Visit>
 void ForEachPresentRecord(Visit visit) {
     for (const DeviceKindEntry* kind : KindTable) {
-        if (!kind->records.presentCount()) continue;
+        if (!*kind->records.presentCount) continue;
         for (size_t i = 0; i < kind->records.count(); ++i) visit(*kind, kind->records.at(i));
     }
 }
@@ -32,8 +43,12 @@ const KindModel* FindKindModel(const DeviceKindEntry& kind, uint16_t productId) 
 }
 
 AddressedRecords FindAddressedRecords(uint32_t deviceIndex) {
+    Found& kept = FoundByDeviceIndex[deviceIndex % std::size(FoundByDeviceIndex)];
+    if (kept.valid && kept.deviceIndex == deviceIndex && kept.generation == KindRecordsGeneration) return kept.records;
     AddressedRecords records{};
-    for (size_t k = 0; k < DeviceKindCount; ++k) records.records[k] = KindTable[k]->records.find(deviceIndex);
+    for (size_t k = 0; k < DeviceKindCount; ++k)
+        if (*KindTable[k]->records.presentCount) records.records[k] = KindTable[k]->records.find(deviceIndex);
+    kept = {true, deviceIndex, KindRecordsGeneration, records};
     return records;
 }
 
@@ -43,18 +58,18 @@ void SwitchAllDevicesOff() {
 
 void ShowClockOnEveryKind(const LocalClockTime& time) {
     for (const DeviceKindEntry* kind : KindTable)
-        if (kind->showClock && kind->records.presentCount()) kind->showClock(time);
+        if (kind->showClock && *kind->records.presentCount) kind->showClock(time);
 }
 
 void PlayAnimationStepOnEveryKind(uint32_t step, bool testPattern) {
     for (const DeviceKindEntry* kind : KindTable)
-        if (kind->records.presentCount()) kind->animationStep(step, testPattern);
+        if (*kind->records.presentCount) kind->animationStep(step, testPattern);
 }
 
 void CloseEveryKind() {
     SwitchAllDevicesOff();
     for (const DeviceKindEntry* kind : KindTable) {
-        if (!kind->records.presentCount()) continue;
+        if (!*kind->records.presentCount) continue;
         if (kind->close) kind->close();
         kind->records.free();
     }

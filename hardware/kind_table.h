@@ -43,7 +43,7 @@ struct KindModel {
 
 // A kind's list of records, in creation order, and its present count.
 struct KindRecords {
-    uint32_t (*presentCount)();
+    const uint32_t* presentCount;  // non-zero while the list holds records
     size_t (*count)();
     void* (*at)(size_t i);
     void* (*find)(uint32_t deviceIndex);  // the first record with that device index, or null
@@ -90,7 +90,8 @@ const KindModel* FindKindModel(const DeviceKindEntry& kind, uint16_t productId);
 struct AddressedRecords {
     void* records[DeviceKindCount];
 };
-// Searches every kind's list, whatever its present count.
+// Searches every kind's list that holds records. What it finds for a device index is kept until
+// a list changes: the engine addresses each device several times per update.
 AddressedRecords FindAddressedRecords(uint32_t deviceIndex);
 
 // Every device of every kind that has devices off, its off report written: one order, the
@@ -103,10 +104,22 @@ void PlayAnimationStepOnEveryKind(uint32_t step, bool testPattern);
 // Switches everything off, then closes and frees every kind's records.
 void CloseEveryKind();
 
+// Changes whenever a kind's list gains or loses a record (AddKindRecord, KindList::Free), so
+// that the lookup by device index may keep what it found until then.
+extern uint32_t KindRecordsGeneration;
+
+// Appends a record to its kind's list and counts it.
+template <typename Record>
+Record* AddKindRecord(std::vector<Record*>& list, uint32_t& presentCount, Record* record) {
+    list.push_back(record);
+    ++presentCount;
+    ++KindRecordsGeneration;
+    return record;
+}
+
 // The records of a kind's entry, from its record type, list and present count.
 template <typename Record, std::vector<Record*>& List, uint32_t& Count>
 struct KindList {
-    static uint32_t PresentCount() { return Count; }
     static size_t Size() { return List.size(); }
     static void* At(size_t i) { return List[i]; }
     static void* Find(uint32_t deviceIndex) {
@@ -120,8 +133,9 @@ struct KindList {
             List.pop_back();
         }
         Count = 0;
+        ++KindRecordsGeneration;
     }
-    static constexpr KindRecords Records = {PresentCount, Size, At, Find, Free};
+    static constexpr KindRecords Records = {&Count, Size, At, Find, Free};
 };
 
 // A kind's typed function (taking its record by pointer or reference first) as the entry's

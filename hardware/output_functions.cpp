@@ -106,17 +106,24 @@ void ShowRowDelta4(const DigitRow& row, uint64_t a, const TimeSplit& split, bool
 }
 
 void ApplyOutputElements(DeviceCommand& command, const AddressedRecords& records) {
-    const std::span<const DeviceKindEntry* const> kinds = DeviceKinds();
+    // The addressed records with their kinds, in the table's order: found once for all elements.
+    struct Target {
+        const DeviceKindEntry* kind;
+        void* record;
+    };
+    Target targets[DeviceKindCount];
+    size_t targetCount = 0;
+    for (size_t k = 0; k < DeviceKindCount; ++k)
+        if (records.records[k]) targets[targetCount++] = {DeviceKinds()[k], records.records[k]};
+
     const uint32_t count = std::min<uint32_t>(command.elementCount, MaxOutputElements);
     for (uint32_t i = 0; i < count; ++i) {
         ElementView view = ViewOf(command.elements[i]);
-        for (size_t k = 0; k < DeviceKindCount; ++k) {
-            void* record = records.records[k];
-            if (!record) continue;
-            const DeviceKindEntry& kind = *kinds[k];
+        for (size_t t = 0; t < targetCount; ++t) {
+            const DeviceKindEntry& kind = *targets[t].kind;
             if (view.group == FunctionGroup::Brightness && kind.brightness)
-                kind.brightness(record, view.element.argument, view.w);
-            kind.apply(record, view);
+                kind.brightness(targets[t].record, view.element.argument, view.w);
+            kind.apply(targets[t].record, view);
         }
     }
 }

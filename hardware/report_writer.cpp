@@ -40,6 +40,26 @@ bool WritePacket(HidDevice* device, std::span<const uint8_t> header, std::span<c
     return written;
 }
 
+// The send rule, with the interval where `lastSendTime` is given. The interval is looked at
+// only once the report has changed, so that an unchanged report costs no clock read.
+SendOutcome Send(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> content, std::span<uint8_t> lastSent,
+                 uint32_t* lastSendTime, const ReportSendRule& rule, std::span<const uint8_t> header,
+                 uint8_t* failing) {
+    if (DeviceOutputOff(deviceIndex)) return SendOutcome::Skipped;
+    const bool keepsCopy = !lastSent.empty();
+    if (keepsCopy && std::equal(content.begin(), content.end(), lastSent.begin(), lastSent.end()))
+        return SendOutcome::Skipped;
+    const uint32_t now = lastSendTime ? ClockTickCount() : 0;
+    if (lastSendTime && !ClockElapsed(now, *lastSendTime, rule.intervalMs)) return SendOutcome::Skipped;
+    CopyReport(content, lastSent);
+    const bool logFailure = !failing || !*failing;
+    const bool written = WritePacket(device, header, content, logFailure, rule.failureLevel, rule.failureText);
+    if (failing) *failing = written ? 0 : 1;
+    if (!written) return SendOutcome::Failed;
+    if (lastSendTime) *lastSendTime = now;
+    return SendOutcome::Written;
+}
+
 // The three blocks: LEDs 0 to N / 3 - 1, up to ceil(2N / 3) - 1, and the rest (0-3, 4-8, 9-12
 // on 13 LEDs; 0-4, 5-9, 10-14 on 15; 0-2, 3-5, 6-8 on 9).
 uint32_t FirstBlockEnd(uint32_t n) { return n / 3; }
@@ -72,25 +92,13 @@ bool WriteReport(HidDevice* device, std::span<const uint8_t> bytes, uint32_t lev
 SendOutcome WriteWhenChanged(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> content,
                              std::span<uint8_t> lastSent, const ReportSendRule& rule,
                              std::span<const uint8_t> header, uint8_t* failing) {
-    if (DeviceOutputOff(deviceIndex)) return SendOutcome::Skipped;
-    const bool keepsCopy = !lastSent.empty();
-    if (keepsCopy && std::equal(content.begin(), content.end(), lastSent.begin(), lastSent.end()))
-        return SendOutcome::Skipped;
-    CopyReport(content, lastSent);
-    const bool logFailure = !failing || !*failing;
-    const bool written = WritePacket(device, header, content, logFailure, rule.failureLevel, rule.failureText);
-    if (failing) *failing = written ? 0 : 1;
-    return written ? SendOutcome::Written : SendOutcome::Failed;
+    return Send(deviceIndex, device, content, lastSent, nullptr, rule, header, failing);
 }
 
 bool SendReportWhenChanged(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> report,
                            std::span<uint8_t> lastSent, uint32_t& lastSendTime, const ReportSendRule& rule,
                            uint8_t* failing) {
-    const uint32_t now = ClockTickCount();
-    if (!ClockElapsed(now, lastSendTime, rule.intervalMs)) return true;
-    const SendOutcome outcome = WriteWhenChanged(deviceIndex, device, report, lastSent, rule, {}, failing);
-    if (outcome == SendOutcome::Written) lastSendTime = now;
-    return outcome != SendOutcome::Failed;
+    return Send(deviceIndex, device, report, lastSent, &lastSendTime, rule, {}, failing) != SendOutcome::Failed;
 }
 
 bool SendPassDue(uint32_t& lastPassTime, uint32_t intervalMs) {

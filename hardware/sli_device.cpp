@@ -152,10 +152,9 @@ void SetSliProDots(const DigitRow& row, const OutputElement& e) {
 }  // namespace
 
 SliGeometry SliModelGeometry(uint16_t productId) {
-    const KindModel* model = FindKindModel(SliKind, productId);
-    if (!model) model = &SliModels[0];
-    const uint32_t otherLedByte = SliRevLedByte + model->revLeds;
-    return {model->revLeds, otherLedByte, otherLedByte + SliOtherLedCount, model->digits};
+    const KindModel& model = SliModels[productId == SliF1ProductId ? 2 : productId == SliProProductId ? 1 : 0];
+    const uint32_t otherLedByte = SliRevLedByte + model.revLeds;
+    return {model.revLeds, otherLedByte, otherLedByte + SliOtherLedCount, model.digits};
 }
 
 bool AddSliDevice(const HidSlot& slot, uint32_t deviceIndex, uint16_t productId) {

@@ -1,6 +1,7 @@
 // The kind table: one entry per kind in the output pass's lookup order, the facts of the
-// models, and the one order in which every kind is switched off (the all-off command, the
-// start-up animation and closing), whatever order the devices were found in.
+// models, the lookup by device index across re-enumerations, and the one order in which every
+// kind is switched off (the all-off command, the start-up animation and closing), whatever
+// order the devices were found in.
 #include "hardware/kind_table.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,27 @@ TEST(KindTable, ModelFactsByTheProductIdTheyRegisterAs) {
     const SliGeometry f1 = SliModelGeometry(SliF1ProductId);
     EXPECT_EQ(f1.otherLedByte, 18u);
     EXPECT_EQ(f1.characterByte, 29u);
+}
+
+// The lookup keeps what it found for a device index only while no list changes.
+struct Lookup : KindTest {};
+
+TEST_F(Lookup, FindsTheRecordsOfTheEnumerationThatIsCurrent) {
+    Add(0x1DD2, 0x0103, 0x0100, 54);
+    Enumerate();
+    AddressedRecords found = FindAddressedRecords(0);
+    EXPECT_EQ(found.records[static_cast<size_t>(DeviceKind::Sli)], SliDevices.at(0));
+    EXPECT_EQ(FindAddressedRecords(1).records[static_cast<size_t>(DeviceKind::Sli)], nullptr);
+
+    // The device is replaced by one of another kind at the same index.
+    Reset();
+    Add(0x04D8, 0x6909, 0x0100, 64);
+    Enumerate();
+    found = FindAddressedRecords(0);
+    EXPECT_EQ(found.records[static_cast<size_t>(DeviceKind::Sli)], nullptr);
+    EXPECT_EQ(found.records[static_cast<size_t>(DeviceKind::Hcsim)], HcsimDevices.at(0));
+    ExecuteDeviceCommand(MakeDeviceCommand(DevCmdSend, 0));
+    EXPECT_EQ(SimHidWrites().size(), 1u) << "the send reached the new device";
 }
 
 // Ten devices of ten kinds, found in the reverse of the table's order.
