@@ -38,7 +38,7 @@ struct KindRow {
 using RT = ReleaseTest;
 using DK = DeviceKind;
 
-constexpr KindRow KindTable[] = {
+constexpr KindRow DispatchTable[] = {
     {{ThrustmasterVendorId}, TmPcRacerProductId, RT::Any, 0, 0, DK::Thrustmaster},
     {{ThrustmasterVendorId}, TmPcRacerAdvancedProductId, RT::Any, 0, 0, DK::Thrustmaster},
     {{LogitechVendorId}, G27ProductId, RT::Any, 0, 0, DK::HidWheel},
@@ -253,7 +253,7 @@ KindDispatch DispatchDeviceKinds(uint16_t vendorId, uint16_t productId, uint16_t
         dispatch.otherCollection = true;
         return dispatch;
     }
-    for (const KindRow& row : KindTable) {
+    for (const KindRow& row : DispatchTable) {
         if (!HasVendor(row, vendorId) || row.productId != productId || !ReleaseMatches(row, release)) continue;
         if (row.outputReportLength != 0 && row.outputReportLength != outputReportLength) continue;
         if (dispatch.count < static_cast<int>(std::size(dispatch.kinds))) dispatch.kinds[dispatch.count++] = row.kind;

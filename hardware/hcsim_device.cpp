@@ -21,7 +21,8 @@ constexpr int LedByte = 12;
 constexpr uint32_t RevSegments = 8;
 constexpr uint32_t HighestPercent = 100;
 
-constexpr KindModel HcsimModels[] = {{HcsimProductId, "Hardcore Simracing 8 Segment", HcsimCharacterCount, RevSegments, 8}};
+constexpr KindModel HcsimModels[] = {
+    {HcsimProductId, "Hardcore Simracing 8 Segment", HcsimCharacterCount, RevSegments, 8}};
 
 constexpr ReportSendRule DataRule{HcsimDataInterval, 1, "Error sending HCSIM DataPacket"};
 

@@ -6,9 +6,10 @@ uint32_t KindRecordsGeneration = 0;
 
 namespace {
 
+// Entry k is the kind DeviceKind(k).
 constexpr const DeviceKindEntry* KindTable[] = {
-    &SliKind,  &SimDashKind, &FanatecKind, &HidWheelKind, &Gp2Kind,     &GpeKind,
-    &ProShiftKind, &HcsimKind, &SpKind,    &Gp2SpKind,    &Gp2Sp64Kind, &ThrustmasterKind,
+    &SliKind,      &SimDashKind, &FanatecKind, &HidWheelKind, &Gp2Kind,     &GpeKind,
+    &ProShiftKind, &HcsimKind,   &SpKind,      &Gp2SpKind,    &Gp2Sp64Kind, &ThrustmasterKind,
 };
 static_assert(std::size(KindTable) == DeviceKindCount);
 

@@ -28,7 +28,8 @@ void ForEachAddressed(uint32_t deviceIndex, Act act) {
 // Codes 3 and 4: the addressed device's buffer cleared; code 3 (`write`) also writes the off
 // report, each kind by its own rule on a disabled output.
 void SwitchAddressedOff(uint32_t deviceIndex, bool write) {
-    ForEachAddressed(deviceIndex, [write](const DeviceKindEntry& kind, void* record) { kind.switchOff(record, write); });
+    ForEachAddressed(deviceIndex,
+                     [write](const DeviceKindEntry& kind, void* record) { kind.switchOff(record, write); });
 }
 
 // Code 7: the addressed device's reports that changed, within each kind's rate limit.

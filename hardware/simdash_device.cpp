@@ -31,7 +31,8 @@ constexpr uint8_t MinusSegment = 0x20;  // segment g alone
 constexpr char MonthNames[12][4] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 constexpr uint32_t LedMaskLeds = 13;
 
-constexpr KindModel SimDashModels[] = {{SimDashProductId, "SimDash", SimDashDigitCount, SimDashRevLedCount, LedMaskLeds}};
+constexpr KindModel SimDashModels[] = {
+    {SimDashProductId, "SimDash", SimDashDigitCount, SimDashRevLedCount, LedMaskLeds}};
 
 constexpr ReportSendRule DataRule{0, 1, "Error sending SimDash DataPacket"};
 

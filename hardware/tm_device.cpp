@@ -122,6 +122,8 @@ const DeviceKindEntry ThrustmasterKind = {
     .switchOff = OnRecord<ShutOffTmDevice>::Call,
     .send = OnRecord<SendTmReport>::Call,
     .apply = OnRecord<RenderTmElement>::Call,
-    .brightness = [](void* record, uint32_t, uint32_t value) { SetTmBrightness(static_cast<TmDevice*>(record), value); },
+    .brightness = [](void* record, uint32_t, uint32_t value) {
+        SetTmBrightness(static_cast<TmDevice*>(record), value);
+    },
     .animationStep = PlayTmIntroStep,
 };

@@ -232,8 +232,11 @@ inline const std::vector<KindCase>& EveryKindAndModel() {
             uint16_t vendorId, productId;
             uint8_t byte1, byte2;
         };
-        for (const Wheel& w : {Wheel{"G27", 0x046D, 0xC29B, 0xF8, 0x12}, Wheel{"G29", 0x046D, 0xC24F, 0xF8, 0x12},
-                               Wheel{"Momo", 0x046D, 0xCA03, 0x09, 0x00}, Wheel{"SRW-S1", 0x1038, 0x1410, 0x40, 0x00}}) {
+        const Wheel wheels[] = {{"G27", 0x046D, 0xC29B, 0xF8, 0x12},
+                                {"G29", 0x046D, 0xC24F, 0xF8, 0x12},
+                                {"Momo", 0x046D, 0xCA03, 0x09, 0x00},
+                                {"SRW-S1", 0x1038, 0x1410, 0x40, 0x00}};
+        for (const Wheel& w : wheels) {
             const bool lowByteIsLed = w.byte2 == 0;  // byte 2 holds LEDs there, and is cleared by the off
             all.push_back({w.name, K::HidWheel, w.vendorId, w.productId, 0x0100, HidWheelReportLength, 20, false, 3,
                            "0: Error sending HID DataPacket", "0: Error shutting off HID device",
