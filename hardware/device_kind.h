@@ -48,3 +48,15 @@ Record* CreateDisplayRecord(std::vector<Record*>& list, uint32_t& presentCount, 
     if (!RegisterWithStatus(slot, IdcDisplay, slot.product)) return nullptr;
     return AppendKindRecord(list, presentCount, slot, deviceIndex);
 }
+
+// The data report of the kinds whose record names it `report`, with its last-sent copy
+// `lastSentReport`: sent by the kind's rule, or written at once as the off report.
+template <typename Record>
+bool SendRecordReport(Record& record, const ReportSendRule& rule) {
+    return SendReportWhenChanged(record.deviceIndex, record.device, record.report, record.lastSentReport,
+                                 record.lastSendTime, rule);
+}
+template <typename Record>
+void WriteRecordOffReport(Record& record, uint32_t level, const char* failureText) {
+    WriteOffReport(record.deviceIndex, record.device, record.report, record.lastSentReport, level, failureText);
+}

@@ -166,29 +166,18 @@ bool CreateGpeDevice(const HidSlot& slot, uint32_t deviceIndex) {
     return CreateRecord(GpeDevices, GpePresentCount, slot, deviceIndex);
 }
 
-bool SendGp2Report(Gp2Device* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, Gp2Rule);
-}
-
-bool SendGpeReport(GpeDevice* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, GpeRule);
-}
+bool SendGp2Report(Gp2Device* device) { return SendRecordReport(*device, Gp2Rule); }
+bool SendGpeReport(GpeDevice* device) { return SendRecordReport(*device, GpeRule); }
 
 bool ShutOffGp2Device(Gp2Device* device, bool write) {
     ClearReport(*device);
-    if (write)
-        WriteOffReport(device->deviceIndex, device->device, device->report, device->lastSentReport, 1,
-                       "Error shutting off GP2");
+    if (write) WriteRecordOffReport(*device, 1, "Error shutting off GP2");
     return true;
 }
 
 bool ShutOffGpeDevice(GpeDevice* device, bool write) {
     ClearReport(*device);
-    if (write)
-        WriteOffReport(device->deviceIndex, device->device, device->report, device->lastSentReport, 1,
-                       "Error shutting off GPE");
+    if (write) WriteRecordOffReport(*device, 1, "Error shutting off GPE");
     return true;
 }
 

@@ -64,9 +64,7 @@ template <typename Record>
 bool ShutOffRecord(Record* device, bool write) {
     std::memset(device->report, 0, sizeof device->report);
     device->report[0] = ReportId;
-    if (write)
-        WriteOffReport(device->deviceIndex, device->device, device->report, device->lastSentReport, 1,
-                       "Error shutting off GP2SP");
+    if (write) WriteRecordOffReport(*device, 1, "Error shutting off GP2SP");
     return true;
 }
 
@@ -169,15 +167,8 @@ bool CreateGp2Sp64Device(const HidSlot& slot, uint32_t deviceIndex) {
     return CreateRecord(Gp2Sp64Devices, Gp2Sp64PresentCount, slot, deviceIndex);
 }
 
-bool SendGp2SpReport(Gp2SpDevice* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, Gp2SpRule);
-}
-
-bool SendGp2Sp64Report(Gp2Sp64Device* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, Gp2Sp64Rule);
-}
+bool SendGp2SpReport(Gp2SpDevice* device) { return SendRecordReport(*device, Gp2SpRule); }
+bool SendGp2Sp64Report(Gp2Sp64Device* device) { return SendRecordReport(*device, Gp2Sp64Rule); }
 
 bool ShutOffGp2SpDevice(Gp2SpDevice* device, bool write) { return ShutOffRecord(device, write); }
 bool ShutOffGp2Sp64Device(Gp2Sp64Device* device, bool write) { return ShutOffRecord(device, write); }

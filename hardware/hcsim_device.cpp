@@ -67,17 +67,12 @@ bool CreateHcsimDevice(const HidSlot& slot, uint32_t deviceIndex) {
     return true;
 }
 
-bool SendHcsimReport(HcsimDevice* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, DataRule);
-}
+bool SendHcsimReport(HcsimDevice* device) { return SendRecordReport(*device, DataRule); }
 
 bool ShutOffHcsimDevice(HcsimDevice* device, bool write) {
     BlankCharacters(*device);
     std::memset(device->report + FieldsByte, 0, FieldsLength);
-    if (write)
-        WriteOffReport(device->deviceIndex, device->device, device->report, device->lastSentReport, 1,
-                       "Error shutting off HCSIM");
+    if (write) WriteRecordOffReport(*device, 1, "Error shutting off HCSIM");
     return true;
 }
 

@@ -80,17 +80,12 @@ bool CreateSpDevice(const HidSlot& slot, uint32_t deviceIndex) {
     return true;
 }
 
-bool SendSpReport(SpDevice* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, DataRule);
-}
+bool SendSpReport(SpDevice* device) { return SendRecordReport(*device, DataRule); }
 
 bool ShutOffSpDevice(SpDevice* device, bool write) {
     BlankCharacters(*device);
     std::memset(device->report + SpRevLedByte, 0, OffClearedLast - SpRevLedByte + 1);
-    if (write)
-        WriteOffReport(device->deviceIndex, device->device, device->report, device->lastSentReport, 1,
-                       "Error shutting off SP");
+    if (write) WriteRecordOffReport(*device, 1, "Error shutting off SP");
     return true;
 }
 
