@@ -7,18 +7,9 @@
 
 #include "app/log.h"
 #include "hardware/device_kind.h"
-#include "hardware/fanatec_device.h"
-#include "hardware/gp2_device.h"
-#include "hardware/gp2sp_device.h"
-#include "hardware/hcsim_device.h"
 #include "hardware/hid_input.h"
-#include "hardware/hid_wheel_device.h"
-#include "hardware/proshift_device.h"
-#include "hardware/simdash_device.h"
-#include "hardware/sli_device.h"
-#include "hardware/sp_device.h"
+#include "hardware/product_ids.h"
 #include "hardware/startup_animation.h"
-#include "hardware/tm_device.h"
 #include "hardware/ui_command.h"
 #include "settings/device_settings.h"
 
@@ -43,50 +34,48 @@ struct KindRow {
     DeviceKind kind;
 };
 
-#define FANATEC_VENDORS {0x0EB7, 0x02CA, 0x1209}
+#define FANATEC_VENDORS {FanatecVendorIds[0], FanatecVendorIds[1], FanatecVendorIds[2]}
 using RT = ReleaseTest;
 using DK = DeviceKind;
 
-constexpr KindRow KindTable[] = {
-    {{0x044F}, 0xB689, RT::Any, 0, 0, DK::Thrustmaster},
-    {{0x044F}, 0xB696, RT::Any, 0, 0, DK::Thrustmaster},
-    {{0x046D}, 0xC29B, RT::Any, 0, 0, DK::HidWheel},
-    {{0x046D}, 0xC24F, RT::Any, 0, 0, DK::HidWheel},
-    {{0x046D}, 0xC26E, RT::Any, 0, 0, DK::HidWheel},
-    {{0x046D}, 0xC266, RT::Any, 0, 0, DK::HidWheel},
-    {{0x046D}, 0xCA03, RT::Any, 0, 0, DK::HidWheel},
-    {{0x04D8}, 0x8AB1, RT::Any, 0, 0, DK::ProShift},
-    {{0x04D8}, 0x6909, RT::Any, 0, 0, DK::Hcsim},
-    {FANATEC_VENDORS, 0x0001, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x0004, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x0006, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x0007, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x038E, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0xDAA0, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x0E03, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x0E04, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x0005, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x0011, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x0197, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x1839, RT::Any, 0, 0, DK::Fanatec},
-    {FANATEC_VENDORS, 0x183B, RT::Any, 0, 0, DK::Fanatec},
-    {{0x1038}, 0x1410, RT::Any, 0, 0, DK::HidWheel},
-    {{0x16D0}, 0x06C4, RT::Any, 0, 65, DK::SimDash},
-    {{0x16D0}, 0x0C17, RT::Below, 0x0300, 0, DK::Gp2Sp},
-    {{0x16D0}, 0x0C17, RT::AtLeast, 0x0300, 0, DK::Gp2Sp64},
-    {{0x1DD2}, 0x0102, RT::Any, 0, 0, DK::Sli},
-    {{0x1DD2}, 0x0103, RT::Any, 0, 0, DK::Sli},
-    {{0x1DD2}, 0x1110, RT::Any, 0, 0, DK::Sli},
-    {{0x1DD2}, 0x0C17, RT::Other, 0x0108, 0, DK::Gp2},
-    {{0x1DD2}, 0x2010, RT::Other, 0x0108, 0, DK::Gp2},
-    {{0x1DD2}, 0x2012, RT::Other, 0x0108, 0, DK::Gp2},
-    {{0x1DD2}, 0x2010, RT::AtLeast, 0x0108, 0, DK::Gpe},
-    {{0x1DD2}, 0x0202, RT::Any, 0, 0, DK::Sp},
-    {{0x1DD2}, 0x2011, RT::Any, 0, 0, DK::Sp},
+constexpr KindRow DispatchTable[] = {
+    {{ThrustmasterVendorId}, TmPcRacerProductId, RT::Any, 0, 0, DK::Thrustmaster},
+    {{ThrustmasterVendorId}, TmPcRacerAdvancedProductId, RT::Any, 0, 0, DK::Thrustmaster},
+    {{LogitechVendorId}, G27ProductId, RT::Any, 0, 0, DK::HidWheel},
+    {{LogitechVendorId}, G29ProductId, RT::Any, 0, 0, DK::HidWheel},
+    {{LogitechVendorId}, G923XboxProductId, RT::Any, 0, 0, DK::HidWheel},
+    {{LogitechVendorId}, G923PlayStationProductId, RT::Any, 0, 0, DK::HidWheel},
+    {{LogitechVendorId}, MomoProductId, RT::Any, 0, 0, DK::HidWheel},
+    {{MicrochipVendorId}, ProShiftProductId, RT::Any, 0, 0, DK::ProShift},
+    {{MicrochipVendorId}, HcsimProductId, RT::Any, 0, 0, DK::Hcsim},
+    {FANATEC_VENDORS, FanatecCswV2ProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecCswV2NumberedProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecDd1ProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecDd2ProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecCswProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecCswOldProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecCslEliteProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecCslElitePs4ProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecCslElitePs4OldProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecWheelProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecWheel2ProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecPedalsProductId, RT::Any, 0, 0, DK::Fanatec},
+    {FANATEC_VENDORS, FanatecPedals2ProductId, RT::Any, 0, 0, DK::Fanatec},
+    {{SteelseriesVendorId}, SrwS1ProductId, RT::Any, 0, 0, DK::HidWheel},
+    {{SimDashVendorId}, SimDashProductId, RT::Any, 0, 65, DK::SimDash},
+    {{SimDashVendorId}, WheelDisplayProductId, RT::Below, 0x0300, 0, DK::Gp2Sp},
+    {{SimDashVendorId}, WheelDisplayProductId, RT::AtLeast, 0x0300, 0, DK::Gp2Sp64},
+    {{SliVendorId}, SliMProductId, RT::Any, 0, 0, DK::Sli},
+    {{SliVendorId}, SliProProductId, RT::Any, 0, 0, DK::Sli},
+    {{SliVendorId}, SliF1ProductId, RT::Any, 0, 0, DK::Sli},
+    {{SliVendorId}, WheelDisplayProductId, RT::Other, 0x0108, 0, DK::Gp2},
+    {{SliVendorId}, SteeringWheelDisplayProductId, RT::Other, 0x0108, 0, DK::Gp2},
+    {{SliVendorId}, SteeringWheelDisplay2ProductId, RT::Other, 0x0108, 0, DK::Gp2},
+    {{SliVendorId}, SteeringWheelDisplayProductId, RT::AtLeast, 0x0108, 0, DK::Gpe},
+    {{SliVendorId}, FormulaRimProductId, RT::Any, 0, 0, DK::Sp},
+    {{SliVendorId}, FormulaRim2ProductId, RT::Any, 0, 0, DK::Sp},
 };
 #undef FANATEC_VENDORS
-
-constexpr uint16_t FanatecVendorIds[] = {0x0EB7, 0x02CA, 0x1209};
 
 bool HasVendor(const KindRow& row, uint16_t vendorId) {
     return vendorId != 0 && std::find(std::begin(row.vendorIds), std::end(row.vendorIds), vendorId) != std::end(row.vendorIds);
@@ -211,38 +200,6 @@ void FillSlot(HidSlot& slot, const HidDeviceInfo& node, uint32_t number) {
             slot.manufacturer, slot.version, slot.serial);
 }
 
-// Registration by discovery itself, with the status text that follows it.
-bool RegisterWithStatus(const HidSlot& slot, uint32_t control, const char* status) {
-    bool registered = RegisterOutputDevice(slot.productId, slot.serial);
-    PostUiText(UiCmdStatusText, control, status);
-    return registered;
-}
-
-void MakeDevice(DeviceKind kind, const HidSlot& slot) {
-    const uint32_t index = DeviceCount;
-    switch (kind) {
-        case DeviceKind::Sli: AddSliDevice(slot, index, slot.productId); return;
-        case DeviceKind::Fanatec: RegisterFanatecDevice(slot, index); return;
-        case DeviceKind::HidWheel: SetUpHidWheels(slot, index); return;
-        case DeviceKind::Thrustmaster:
-            if (RegisterWithStatus(slot, IdcWheel, "TS-PC Racer")) CreateTmDevice(slot, index);
-            return;
-        default: break;
-    }
-    if (!RegisterWithStatus(slot, IdcDisplay, slot.product)) return;
-    switch (kind) {
-        case DeviceKind::SimDash: CreateSimDashDevice(slot, index); break;
-        case DeviceKind::Gp2: CreateGp2Device(slot, index); break;
-        case DeviceKind::Gpe: CreateGpeDevice(slot, index); break;
-        case DeviceKind::ProShift: CreateProShiftDevice(slot, index); break;
-        case DeviceKind::Hcsim: CreateHcsimDevice(slot, index); break;
-        case DeviceKind::Sp: CreateSpDevice(slot, index); break;
-        case DeviceKind::Gp2Sp: CreateGp2SpDevice(slot, index); break;
-        case DeviceKind::Gp2Sp64: CreateGp2Sp64Device(slot, index); break;
-        default: break;
-    }
-}
-
 // Sets up slot `number` for an accepted interface. False when the slot is to be reused: the
 // interface failed (logged) or is a Fanatec collection that drives nothing.
 bool SetUpSlot(uint32_t number, const HidDeviceInfo& node) {
@@ -258,7 +215,7 @@ bool SetUpSlot(uint32_t number, const HidDeviceInfo& node) {
         ReleaseSlot(slot);
         return false;
     }
-    for (int i = 0; i < dispatch.count; ++i) MakeDevice(dispatch.kinds[i], slot);
+    for (int i = 0; i < dispatch.count; ++i) KindEntry(dispatch.kinds[i]).create(slot, DeviceCount);
     return true;
 }
 
@@ -296,7 +253,7 @@ KindDispatch DispatchDeviceKinds(uint16_t vendorId, uint16_t productId, uint16_t
         dispatch.otherCollection = true;
         return dispatch;
     }
-    for (const KindRow& row : KindTable) {
+    for (const KindRow& row : DispatchTable) {
         if (!HasVendor(row, vendorId) || row.productId != productId || !ReleaseMatches(row, release)) continue;
         if (row.outputReportLength != 0 && row.outputReportLength != outputReportLength) continue;
         if (dispatch.count < static_cast<int>(std::size(dispatch.kinds))) dispatch.kinds[dispatch.count++] = row.kind;
@@ -390,38 +347,6 @@ bool HardwareChanged() {
 }
 
 void CloseAllDevices() {
-    if (HidWheelPresentCount) {
-        for (HidWheelDevice* wheel : HidWheelDevices) ShutOffHidWheel(wheel, true);
-        FreeKindRecords(HidWheelDevices, HidWheelPresentCount);
-        ReleaseHidWheels(HidWheelRegistry);
-    }
-    if (SimDashPresentCount) {
-        ShutOffSimDashDevices();
-        for (SimDashDevice* dash : SimDashDevices)
-            if (!SendSimDashSleepReport(dash)) LogLine(0, "Error getting SimDash to sleep");
-        FreeKindRecords(SimDashDevices, SimDashPresentCount);
-    }
-    if (SliPresentCount) {
-        for (SliDevice* sli : SliDevices) ShutOffSliDevice(sli, true);
-        FreeKindRecords(SliDevices, SliPresentCount);
-    }
-    if (FanatecPresentCount) {
-        for (FanatecDevice* fanatec : FanatecDevices) ClearFanatecOutputs(fanatec, true);
-        FreeKindRecords(FanatecDevices, FanatecPresentCount);
-    }
-    // The kinds whose switch-off walks their own list.
-    auto closeKind = [](auto& list, uint32_t& presentCount, bool (*shutOff)()) {
-        if (!presentCount) return;
-        shutOff();
-        FreeKindRecords(list, presentCount);
-    };
-    closeKind(Gp2Devices, Gp2PresentCount, ShutOffGp2Devices);
-    closeKind(GpeDevices, GpePresentCount, ShutOffGpeDevices);
-    closeKind(ProShiftDevices, ProShiftPresentCount, ShutOffProShiftDevices);
-    closeKind(HcsimDevices, HcsimPresentCount, ShutOffHcsimDevices);
-    closeKind(SpDevices, SpPresentCount, ShutOffSpDevices);
-    closeKind(Gp2SpDevices, Gp2SpPresentCount, ShutOffGp2SpDevices);
-    closeKind(Gp2Sp64Devices, Gp2Sp64PresentCount, ShutOffGp2Sp64Devices);
-    closeKind(TmDevices, TmPresentCount, ShutOffTmDevices);
+    CloseEveryKind();
     ReleaseAllSlots();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "hardware/hid_transport.h"
+#include "hardware/kind_table.h"
 
 constexpr int MaxHidSlots = 128;
 constexpr int HidSlotTextLength = 260;
@@ -59,22 +60,6 @@ void TrimWhitespace(char* text);
 // Interfaces the program opens: top-level usage 4 (joystick) or 5 (game pad), or usage 1 of
 // vendor 04D8 or of 16D0:06C4. The usage page is not looked at.
 bool IsAcceptedInterface(uint16_t usage, uint16_t vendorId, uint16_t productId);
-
-// The device kinds, in the order the output pass searches their lists.
-enum class DeviceKind : uint8_t {
-    Sli,
-    SimDash,
-    Fanatec,
-    HidWheel,
-    Gp2,
-    Gpe,
-    ProShift,
-    Hcsim,
-    Sp,
-    Gp2Sp,
-    Gp2Sp64,
-    Thrustmaster,
-};
 
 // What an accepted interface makes: up to two kinds, in creation order (1DD2:2010 with a
 // release above 0108 makes a GP2 and then a GPE); or nothing at all, not even a slot, for a

@@ -1,5 +1,6 @@
-// What every device kind's file shares: each kind keeps its records in a list of its own, in
-// creation order, with a present count that is non-zero while the list holds records.
+// What every device kind's file shares: the kind table, the shared report writers, and the
+// making of a record. Each kind keeps its records in a list of its own, in creation order,
+// with a present count that is non-zero while the list holds records.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,9 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/kind_table.h"
+#include "hardware/report_writer.h"
+#include "hardware/ui_command.h"
 
 // Copies a text into a fixed field, cut to the field (a cut the optimiser's format checks
 // would warn about in a formatted copy).
@@ -29,17 +33,30 @@ Record* AppendKindRecord(std::vector<Record*>& list, uint32_t& presentCount, con
     record->device = slot.outputDevice;
     record->productId = slot.productId;
     if constexpr (requires { record->release; }) record->release = slot.release;
-    list.push_back(record);
-    ++presentCount;
-    return record;
+    return AddKindRecord(list, presentCount, record);
 }
 
-// Frees the records from the back of the list; the list ends empty and the count at 0.
+// Registers the device with its product id and serial, then shows `status` at the status
+// control; false when the registration gave it no device index.
+bool RegisterWithStatus(const HidSlot& slot, uint32_t control, const char* status);
+
+// The record of a display that registers itself (product id and serial, then its product
+// string in the "Display:" status); null when it could not register.
 template <typename Record>
-void FreeKindRecords(std::vector<Record*>& list, uint32_t& presentCount) {
-    while (!list.empty()) {
-        delete list.back();
-        list.pop_back();
-    }
-    presentCount = 0;
+Record* CreateDisplayRecord(std::vector<Record*>& list, uint32_t& presentCount, const HidSlot& slot,
+                            uint32_t deviceIndex) {
+    if (!RegisterWithStatus(slot, IdcDisplay, slot.product)) return nullptr;
+    return AppendKindRecord(list, presentCount, slot, deviceIndex);
+}
+
+// The data report of the kinds whose record names it `report`, with its last-sent copy
+// `lastSentReport`: sent by the kind's rule, or written at once as the off report.
+template <typename Record>
+bool SendRecordReport(Record& record, const ReportSendRule& rule) {
+    return SendReportWhenChanged(record.deviceIndex, record.device, record.report, record.lastSentReport,
+                                 record.lastSendTime, rule);
+}
+template <typename Record>
+void WriteRecordOffReport(Record& record, uint32_t level, const char* failureText) {
+    WriteOffReport(record.deviceIndex, record.device, record.report, record.lastSentReport, level, failureText);
 }

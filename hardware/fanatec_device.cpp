@@ -1,15 +1,17 @@
 #include "hardware/fanatec_device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "app/clock.h"
 #include "app/log.h"
 #include "hardware/device_kind.h"
-#include "hardware/report_writer.h"
-#include "hardware/ui_command.h"
+#include "hardware/output_functions.h"
+#include "hardware/output_rendering.h"
 
-const uint8_t kSevenSegmentDigits[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+const DigitGlyphs FanatecDigitGlyphs = {{0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F}, 0, 0x80};
+const uint8_t (&kSevenSegmentDigits)[10] = FanatecDigitGlyphs.digits;
 
 const uint8_t kSevenSegmentLetters[46] = {
     0x50, 0x54, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F, 0x3F,  // r n 1..9 0
@@ -23,14 +25,35 @@ uint32_t FanatecPresentCount = 0;
 
 namespace {
 
-constexpr uint16_t FanatecProductIds[] = {0x0001, 0x0004, 0x0005, 0x0006, 0x0007, 0x0011, 0x0197,
-                                          0x038E, 0x0E03, 0x0E04, 0x1839, 0x183B, 0xDAA0};
-constexpr uint16_t WheelBaseProductIds[] = {0x0001, 0x0004, 0x0006, 0x0007, 0x038E, 0x0E03, 0x0E04};
+constexpr uint16_t FanatecProductIds[] = {
+    FanatecCswV2ProductId, FanatecCswV2NumberedProductId, FanatecCslElitePs4OldProductId, FanatecDd1ProductId,
+    FanatecDd2ProductId,   FanatecWheelProductId,         FanatecWheel2ProductId,         FanatecCswProductId,
+    FanatecCslEliteProductId, FanatecCslElitePs4ProductId, FanatecPedalsProductId,        FanatecPedals2ProductId,
+    FanatecCswOldProductId};
+constexpr uint16_t WheelBaseProductIds[] = {FanatecCswV2ProductId,    FanatecCswV2NumberedProductId,
+                                            FanatecDd1ProductId,      FanatecDd2ProductId,
+                                            FanatecCswProductId,      FanatecCslEliteProductId,
+                                            FanatecCslElitePs4ProductId};
 // The bases whose reports are numbered.
-constexpr uint16_t ReportIdOneProductIds[] = {0x0004, 0x0006, 0x0007, 0x0E04};
-constexpr uint16_t CslEliteProductIds[] = {0x0E03, 0x0E04};
-constexpr uint16_t PedalsWithOneLevel = 0x1839;  // the other pedal set drives two bytes
-constexpr uint16_t OtherWheelsRegisterAs = 0x9999;
+constexpr uint16_t ReportIdOneProductIds[] = {FanatecCswV2NumberedProductId, FanatecDd1ProductId, FanatecDd2ProductId,
+                                              FanatecCslElitePs4ProductId};
+constexpr uint16_t CslEliteProductIds[] = {FanatecCslEliteProductId, FanatecCslElitePs4ProductId};
+
+// By the product id the devices register as; the bases show the rim's digits and nine LEDs.
+constexpr KindModel FanatecModels[] = {
+    {FanatecCswV2ProductId, "Fanatec CSW v2", FanatecDigitCount, FanatecLedCount, FanatecLedCount},
+    {FanatecCswV2NumberedProductId, "Fanatec CSW v2", FanatecDigitCount, FanatecLedCount, FanatecLedCount},
+    {FanatecDd1ProductId, "Fanatec DD1", FanatecDigitCount, FanatecLedCount, FanatecLedCount},
+    {FanatecDd2ProductId, "Fanatec DD2", FanatecDigitCount, FanatecLedCount, FanatecLedCount},
+    {FanatecCswProductId, "Fanatec CSW", FanatecDigitCount, FanatecLedCount, FanatecLedCount},
+    {FanatecCslEliteProductId, "Fanatec CSL E WB", FanatecDigitCount, FanatecLedCount, FanatecLedCount},
+    {FanatecCslElitePs4ProductId, "Fanatec CSL Elite PS4", FanatecDigitCount, FanatecLedCount, FanatecLedCount},
+    {FanatecOtherWheelRegistersAs, "Fanatec Wheel", FanatecDigitCount, 0, 0},
+    {FanatecPedalsProductId, "Fanatec Pedals", 0, 0, 0},
+    {FanatecPedals2ProductId, "Fanatec Pedals", 0, 0, 0},
+};
+
+constexpr ReportSendRule BlockRule{0, 1, "Error sending Fanatec DataPacket"};
 
 constexpr FanatecBlock RumbleBOff = {0x01, 0x04, 0, 0, 0};
 constexpr FanatecBlock RumbleAOff = {0x01, 0x03, 0, 0, 0};
@@ -50,21 +73,21 @@ constexpr const char* ClubSportRimNames[KnownRimCount] = {
     "ClubSport Universal HUB", "ClubSport Universal Xbox", "ClubSport CSL Xbox", "ClubSport CSL Xbox",
     "ClubSport CSL PS4",       "ClubSport McLaren",        "ClubSport F1"};
 
-enum RevLightStyle : uint32_t {
-    StyleBar = 99,
-    StyleFromBothEnds = 100,
-    StyleThirds = 101,
-    StyleSingle = 102,
-    StylePairClosing = 103,
-    StyleEvenThirds = 104,
-    StyleUnchanged = 105,
-    StyleKers = 106,
-};
+// The rim's bar: a single LED or pair counted past LED 8 lights nothing, and style 106 without a
+// KERS maximum shows the bar in the first block.
+constexpr RevBarRules RimBarRules{true, true};
 
 constexpr uint32_t IntroSteps = 10;
 constexpr uint32_t IntroStepPauseMs = 200;
 constexpr char IntroText[] = "[[VORNELUX[[";  // three characters per step, from the step on
 constexpr uint8_t IntroRumbleLevel = 200;
+
+constexpr float LowestSteeringRange = 90.0f;
+constexpr float HighestSteeringRange = 1080.0f;
+constexpr float FixedSteeringRange = 900.0f;  // the bases that take no other range
+constexpr uint32_t HighestRumbleLevel = 100;
+constexpr uint8_t LowestWheelRumble = 80;  // a wheel motor below this does not turn
+constexpr uint32_t DotsBit = 10;           // bit 10 of the LED mask lights the three digits' dots
 
 template <size_t N>
 bool Listed(const uint16_t (&ids)[N], uint16_t id) {
@@ -72,8 +95,8 @@ bool Listed(const uint16_t (&ids)[N], uint16_t id) {
 }
 
 uint16_t MappedProductId(uint16_t productId) {
-    if (productId == 0x0005) return 0x0E04;
-    if (productId == 0xDAA0) return 0x038E;
+    if (productId == FanatecCslElitePs4OldProductId) return FanatecCslElitePs4ProductId;
+    if (productId == FanatecCswOldProductId) return FanatecCswProductId;
     return productId;
 }
 
@@ -92,111 +115,150 @@ FanatecDevice NewRecord(const HidSlot& slot, uint32_t deviceIndex) {
     return record;
 }
 
-bool WritePacket(FanatecDevice& device, const FanatecBlock& block) {
-    uint8_t report[FanatecReportLength];
-    std::copy(device.header.begin(), device.header.end(), report);
-    std::copy(block.begin(), block.end(), report + device.header.size());
-    return HidWrite(device.device, report, FanatecReportLength) >= 0;
-}
-
-// Writes a block that differs from its copy. The copy takes the block before the write, so a
-// failed write is not repeated until the content changes again; a rumble block is zeroed
-// once it is on its way.
-bool SendIfChanged(FanatecDevice& device, FanatecBlock& block, FanatecBlock& sent, bool clearAfterSending) {
-    if (block == sent) return true;
-    sent = block;
-    const FanatecBlock packet = block;
-    if (clearAfterSending) block.fill(0);
-    if (WritePacket(device, packet)) return true;
-    LogLine(1, "Error sending Fanatec DataPacket");
-    return false;
+// Writes a block that differs from its copy, as one packet after the header; a rumble block is
+// zeroed once it is on its way, so that each rumble command goes out once.
+SendOutcome SendBlock(FanatecDevice& device, FanatecBlock& block, FanatecBlock& sent, bool clearAfterSending) {
+    const SendOutcome outcome =
+        WriteWhenChanged(device.deviceIndex, device.device, block, sent, BlockRule, device.header);
+    if (clearAfterSending && outcome != SendOutcome::Skipped) block.fill(0);
+    return outcome;
 }
 
 void WriteOffPacket(FanatecDevice& device, const FanatecBlock& off, FanatecBlock& sent, const char* failure) {
-    sent = off;
-    if (!WritePacket(device, off)) LogLine(1, "%s", failure);
+    WriteOffReport(device.deviceIndex, device.device, off, sent, 1, failure, device.header);
 }
 
-// LED k of the nine as its bit in the 9-bit LED word (LED 0 the highest); LEDs beyond the
-// rim's nine light nothing.
-uint32_t LedBit(int64_t led) { return led >= 0 && led < FanatecLedCount ? 0x100u >> led : 0; }
+DigitRow DisplayDigits(FanatecDevice& device) {
+    return {device.display.data() + 2, FanatecDigitCount, nullptr, &FanatecDigitGlyphs};
+}
 
-// LEDs 0 to count - 1.
-uint32_t LedBar(uint32_t count) {
+// The LED block from a mask of the nine LEDs: LED 0 in bit 0 of the first byte, LEDs 1 to 8 in
+// bits 7 to 0 of the second.
+void SetLedWord(FanatecDevice& device, uint32_t mask) {
     uint32_t bits = 0;
-    for (uint32_t led = 0; led < count && led < static_cast<uint32_t>(FanatecLedCount); ++led) bits |= LedBit(led);
-    return bits;
-}
-
-// ceil(percent x factor) in single precision, as a count of at most 10: "more than nine" is
-// all the styles need to know beyond the rim's LEDs.
-uint32_t LitCount(uint32_t percent, float factor) { return CeilCount(static_cast<float>(percent) * factor, 10); }
-
-uint32_t Thirds(uint32_t count, uint32_t belowFour) {
-    if (count > 6) return 9;
-    if (count > 3) return 6;
-    return belowFour;
-}
-
-// The KERS gauge, 0 to 3 LEDs: truncate(3 x value / maximum), for a maximum above 0.
-uint32_t KersLeds(uint32_t kersValue, uint32_t kersMax) {
-    return TruncCount(static_cast<float>(3.0 * kersValue / kersMax), FanatecLedCount);
-}
-
-// The LED word of a style, or nothing for a value that is no style that draws.
-std::optional<uint32_t> RevLedBits(uint32_t percent, uint32_t style, uint32_t kersValue, uint32_t kersMax) {
-    const uint32_t c = LitCount(percent, 0.09f);
-    const uint32_t pairs = LitCount(percent, 0.055f);
-    switch (style) {
-        case StyleBar: return LedBar(c);
-        case StyleFromBothEnds: {
-            uint32_t bits = 0;
-            for (int64_t i = 0; i < pairs; ++i) bits |= LedBit(i) | LedBit(8 - i);
-            return bits;
-        }
-        case StyleThirds:
-        case StyleEvenThirds: return LedBar(Thirds(c, c > 0 ? 3 : 0));
-        case StyleSingle: return c >= 1 && c <= 9 ? LedBit(c - 1) : 0;
-        case StylePairClosing:
-            // At 0 % nothing is lit: there is no LED before the first.
-            return pairs == 0 ? 0 : LedBit(int64_t{pairs} - 1) | LedBit(9 - int64_t{pairs});
-        case StyleKers: {
-            uint32_t bits = LedBar(Thirds(c, c));
-            if (kersMax > 0) bits = (bits & ~LedBar(3)) | LedBar(KersLeds(kersValue, kersMax));
-            return bits;
-        }
-        default: return std::nullopt;
-    }
+    for (uint32_t led = 0; led < FanatecLedCount; ++led)
+        if (mask >> led & 1) bits |= 0x100u >> led;
+    device.leds = {0x08, static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits), 0, 0};
 }
 
 void PlayPedalIntroStep(FanatecDevice& device, uint8_t level) {
-    device.rumbleA = {0x01, 0x04, device.productId == PedalsWithOneLevel ? uint8_t{0} : level, level, 0};
-    if (!DeviceOutputOff(device.deviceIndex) && !SendIfChanged(device, device.rumbleA, device.sentRumbleA, true))
+    device.rumbleA = {0x01, 0x04, device.productId == FanatecPedalsProductId ? uint8_t{0} : level, level, 0};
+    if (SendBlock(device, device.rumbleA, device.sentRumbleA, true) == SendOutcome::Failed)
         LogLine(0, "Error writing Fanatec init rumble packet");
 }
 
 void PlayWheelIntroStep(FanatecDevice& device, uint32_t step, uint8_t level, uint8_t pulse) {
-    const bool off = DeviceOutputOff(device.deviceIndex);
     if (device.wheelBase && step + 1 < IntroSteps) {
-        ComputeFanatecRevLeds(&device, (step + 1) * 10, StyleBar, 0, 0);
-        if (!off && !SendIfChanged(device, device.leds, device.sentLeds, false))
+        ComputeFanatecRevLeds(&device, (step + 1) * 10, RevStyleBar, 0, 0);
+        if (SendBlock(device, device.leds, device.sentLeds, false) == SendOutcome::Failed)
             LogLine(0, "Error writing Fanatec init led packet");
     }
     const char* text = IntroText + step;
     ShowFanatecGlyphs(&device, FanatecLetterGlyph(text[0]), FanatecLetterGlyph(text[1]), FanatecLetterGlyph(text[2]));
     if (!SendFanatecDisplayPacket(&device)) LogLine(0, "Error writing Fanatec init seg packet");
-    if (off) return;
+    if (DeviceOutputOff(device.deviceIndex)) return;
     device.rumbleA = {0x01, 0x03, level, level, pulse};
     device.rumbleB = {0x00, 0x04, 0, level, pulse};
-    if (!SendIfChanged(device, device.rumbleA, device.sentRumbleA, true))
+    if (SendBlock(device, device.rumbleA, device.sentRumbleA, true) == SendOutcome::Failed)
         LogLine(0, "Error writing Fanatec init rumble packet");
-    if (!SendIfChanged(device, device.rumbleB, device.sentRumbleB, true))
+    if (SendBlock(device, device.rumbleB, device.sentRumbleB, true) == SendOutcome::Failed)
         LogLine(0, "Error writing Fanatec init rumble packet");
+}
+
+bool TakesAnyRange(uint16_t productId) { return Listed(CslEliteProductIds, productId); }
+
+// Two empty packets, then the range; written whatever the device's output switch says, so that
+// the wheel turns as far as the car's steering does. Each starts with the device's report id,
+// as every packet to it must: a base with numbered reports refuses one that starts with 0.
+void WriteSteeringRange(FanatecDevice& device, uint32_t range) {
+    const uint8_t empty[FanatecReportLength] = {device.header[0]};
+    const uint8_t angle[FanatecReportLength] = {device.header[0], 0xF8, 0x81, static_cast<uint8_t>(range),
+                                                static_cast<uint8_t>(range >> 8), 0, 0, 0};
+    for (const uint8_t* packet : {empty, empty, angle})
+        WriteReport(device.device, {packet, FanatecReportLength}, 1, "Error sending Fanatec WheelAngle");
+}
+
+void SetSteeringRange(FanatecDevice& device, float value) {
+    if (!(value >= LowestSteeringRange && value <= HighestSteeringRange)) return;  // NaN included
+    if (!TakesAnyRange(device.productId)) value = FixedSteeringRange;
+    const auto range = static_cast<int32_t>(WholeWrapped(value));
+    if (range == device.lastSteeringRange) return;
+    device.lastSteeringRange = range;
+    WriteSteeringRange(device, static_cast<uint32_t>(range));
+}
+
+void SetRumble(FanatecDevice& device, const ElementView& view) {
+    const bool pedalMotor = view.group == FunctionGroup::PedalRumble;
+    (pedalMotor ? device.pedalRumbleOn : device.wheelRumbleOn) = view.element.argument != 0;
+    const uint32_t level = view.w < HighestRumbleLevel ? view.w : HighestRumbleLevel;
+    const auto twice = static_cast<uint8_t>(2 * level);
+    device.rumbleA[0] = 1;
+    if (IsFanatecPedals(device.productId)) {
+        device.rumbleA[1] = 4;
+        device.rumbleA[pedalMotor ? 3 : 2] = twice;
+    } else if (pedalMotor) {
+        device.rumbleB[1] = 4;
+        device.rumbleB[2] = 0;
+        device.rumbleB[3] = twice;
+        device.rumbleB[4] = level != 0;
+    } else {
+        const uint8_t strength = level == 0 ? 0 : (twice > LowestWheelRumble ? twice : LowestWheelRumble);
+        device.rumbleA[1] = 3;
+        device.rumbleA[2] = strength;
+        device.rumbleA[3] = strength;
+        device.rumbleA[4] = level != 0;
+    }
+}
+
+// The nine rev LEDs on a wheel base; the dots of all three digits on any Fanatec device.
+void ShowLedMask(FanatecDevice& device, uint32_t mask) {
+    if (device.wheelBase) SetLedWord(device, mask);
+    if (mask >> DotsBit & 1)
+        for (uint32_t digit = 0; digit < FanatecDigitCount; ++digit) DisplayDigits(device).SetDot(digit);
+}
+
+// The bar glyphs of the rev ring, left and right digit: they light the left digit from the
+// bottom up along its left side and the right one along its right side.
+const char* RevRingCharacters(float revs) {
+    if (std::isnan(revs) || revs == 0.0f) return "[[";
+    if (revs < 25.0f) return "\\\\";
+    if (revs < 50.0f) return "]`";
+    if (revs < 75.0f) return "^a";
+    return "_b";
+}
+
+// Functions 8 and 9: the gear of the argument in the middle digit (function 8 leaves it
+// blank), the rev ring around it.
+void ShowRevRing(FanatecDevice& device, const OutputElement& e) {
+    ShowFanatecGear(&device, e.argument);
+    if (e.functionCode == OutFnFakeRevs) device.display[3] = FanatecLetterGlyph('[');
+    const char* ring = RevRingCharacters(e.value);
+    device.display[2] = FanatecLetterGlyph(ring[0]);
+    device.display[4] = FanatecLetterGlyph(ring[1]);
+}
+
+void ShowLetterNumber(FanatecDevice& device, const ElementView& view) {
+    const OutputElement& e = view.element;
+    device.display[0] = 0x01;
+    device.display[1] = 0x02;
+    DisplayDigits(device).Set(view.a, FanatecLetterGlyph(PrefixLetter(e.functionCode)));
+    SetFanatecDisplayNumber(&device, e.divisor, view.w, e.digitCount, static_cast<uint32_t>(view.a + 1),
+                            e.blankLeadingZeros != 0);
+}
+
+// Units of the seconds with their point, tenths, hundredths with their point when negative.
+void ShowDelta3(FanatecDevice& device, const TimeSplit& split) {
+    const uint64_t n = split.x / 10;
+    const uint8_t units = kSevenSegmentDigits[n / 100 % 10] | FanatecDigitGlyphs.dot;
+    const uint8_t hundredths = kSevenSegmentDigits[n % 10] | (split.negative ? FanatecDigitGlyphs.dot : 0);
+    ShowFanatecGlyphs(&device, units, kSevenSegmentDigits[n / 10 % 10], hundredths);
 }
 
 }  // namespace
 
-bool IsFanatecPedals(uint16_t productId) { return productId == 0x1839 || productId == 0x183B; }
+bool IsFanatecPedals(uint16_t productId) {
+    return productId == FanatecPedalsProductId || productId == FanatecPedals2ProductId;
+}
 
 bool RegisterFanatecDevice(const HidSlot& slot, uint32_t deviceIndex) {
     if (!Listed(FanatecProductIds, slot.productId)) return false;
@@ -209,13 +271,12 @@ bool RegisterFanatecDevice(const HidSlot& slot, uint32_t deviceIndex) {
         record.rimId = DetectFanatecRim(&record).value_or(0);
         registered = RegisterOutputDevice(record.productId, slot.serial, record.rimId);
     } else {
-        registered = RegisterOutputDevice(OtherWheelsRegisterAs, slot.serial);
+        registered = RegisterOutputDevice(FanatecOtherWheelRegistersAs, slot.serial);
         PostUiText(UiCmdStatusText, IdcWheel, slot.product);
     }
     if (!registered) return false;
     record.lastSendTime = ClockTickCount();
-    FanatecDevices.push_back(new FanatecDevice(record));
-    ++FanatecPresentCount;
+    AddKindRecord(FanatecDevices, FanatecPresentCount, new FanatecDevice(record));
     return true;
 }
 
@@ -256,39 +317,31 @@ bool ClearFanatecOutputs(FanatecDevice* device, bool write) {
 }
 
 bool SendFanatecDisplayPacket(FanatecDevice* device) {
-    if (DeviceOutputOff(device->deviceIndex) || IsFanatecPedals(device->productId)) return true;
-    return SendIfChanged(*device, device->display, device->sentDisplay, false);
+    if (IsFanatecPedals(device->productId)) return true;
+    return SendBlock(*device, device->display, device->sentDisplay, false) != SendOutcome::Failed;
 }
 
-void SendFanatecBlocks(FanatecDevice* device) {
-    const uint32_t now = ClockTickCount();
-    if (!ClockElapsed(now, device->lastSendTime, FanatecSendIntervalMs)) return;
-    const bool pedals = IsFanatecPedals(device->productId);
-    const bool off = DeviceOutputOff(device->deviceIndex);
-    const bool rumble = device->wheelRumbleOn || device->pedalRumbleOn;
-    if (!pedals) SendFanatecDisplayPacket(device);
-    if (!off && !pedals && device->wheelBase) SendIfChanged(*device, device->leds, device->sentLeds, false);
-    if (rumble && !off && !pedals) SendIfChanged(*device, device->rumbleB, device->sentRumbleB, true);
-    if (rumble && !off) SendIfChanged(*device, device->rumbleA, device->sentRumbleA, true);
-    device->lastSendTime = now;
+bool SendFanatecBlocks(FanatecDevice* device) {
+    if (!SendPassDue(device->lastSendTime, FanatecSendIntervalMs)) return true;
+    if (IsFanatecPedals(device->productId)) {
+        // The pedals take their motor's block only.
+        if (!device->wheelRumbleOn && !device->pedalRumbleOn) return true;
+        return SendBlock(*device, device->rumbleA, device->sentRumbleA, true) != SendOutcome::Failed;
+    }
+    bool sent = SendFanatecDisplayPacket(device);
+    if (device->wheelBase) sent &= SendBlock(*device, device->leds, device->sentLeds, false) != SendOutcome::Failed;
+    if (device->wheelRumbleOn || device->pedalRumbleOn) {
+        sent &= SendBlock(*device, device->rumbleB, device->sentRumbleB, true) != SendOutcome::Failed;
+        sent &= SendBlock(*device, device->rumbleA, device->sentRumbleA, true) != SendOutcome::Failed;
+    }
+    return sent;
 }
 
 void SetFanatecDisplayNumber(FanatecDevice* device, uint32_t divisor, uint32_t value, uint32_t digits,
                              uint32_t position, bool blankLeadingZeros) {
     device->display[0] = 0x01;
     device->display[1] = 0x02;
-    uint32_t place = std::max(divisor, 1u);
-    for (uint64_t i = 0; i < digits && position + i < FanatecDigitCount; ++i) {
-        const uint32_t next = std::max(place / 10, 1u);
-        device->display[2 + position + i] = kSevenSegmentDigits[(value % place) / next % 10];
-        place = next;
-    }
-    if (!blankLeadingZeros) return;
-    uint32_t limit = divisor / 10;
-    for (uint64_t i = 0; i + 1 < digits && position + i < FanatecDigitCount; ++i) {
-        if (value < limit) device->display[2 + position + i] = 0;
-        limit /= 10;
-    }
+    WriteDigits(DisplayDigits(*device), divisor, value, digits, position, blankLeadingZeros);
 }
 
 void ShowFanatecGlyphs(FanatecDevice* device, uint8_t left, uint8_t middle, uint8_t right) {
@@ -315,17 +368,9 @@ void ShowFanatecGear(FanatecDevice* device, uint32_t gearCode) {
 
 void ComputeFanatecRevLeds(FanatecDevice* device, uint32_t percent, uint32_t style, uint32_t kersValue,
                            uint32_t kersMax) {
-    const std::optional<uint32_t> bits = RevLedBits(percent, style, kersValue, kersMax);
-    if (!bits) return;
-    uint8_t high = static_cast<uint8_t>(*bits >> 8);
-    uint8_t low = static_cast<uint8_t>(*bits);
-    if (style == StyleEvenThirds) {
-        high &= 0x55;
-        low &= 0x55;
-    }
-    device->leds[0] = 0x08;
-    device->leds[1] = high;
-    device->leds[2] = low;
+    if (style == RevStyleUnchanged) return;
+    uint8_t leds[FanatecLedCount] = {};
+    if (DrawRevLedBar(leds, percent, style, kersValue, kersMax, RimBarRules)) SetLedWord(*device, LitLedMask(leds));
 }
 
 void PlayFanatecIntroStep(uint32_t step) {
@@ -341,3 +386,42 @@ void PlayFanatecIntroStep(uint32_t step) {
             PlayWheelIntroStep(*device, step, level, pulse);
     }
 }
+
+void RenderFanatecElement(FanatecDevice& device, ElementView& view) {
+    const OutputElement& e = view.element;
+    switch (view.group) {
+        case FunctionGroup::SteeringRange: SetSteeringRange(device, e.value); return;
+        case FunctionGroup::WheelRumble:
+        case FunctionGroup::PedalRumble: SetRumble(device, view); return;
+        case FunctionGroup::LedMask: ShowLedMask(device, e.mask); return;
+        case FunctionGroup::RevLights:
+            if (e.argument != RevLightCustomMask)
+                ComputeFanatecRevLeds(&device, view.w, e.argument, view.extra1, view.extra2);
+            return;
+        case FunctionGroup::Gear: ShowFanatecGear(&device, view.w); return;
+        case FunctionGroup::GearRevs: ShowRevRing(device, e); return;
+        case FunctionGroup::Delta3: ShowDelta3(device, SplitTime(e.value)); return;
+        case FunctionGroup::LetterNumber:
+            if (view.a < FanatecDigitCount) ShowLetterNumber(device, view);
+            return;
+        case FunctionGroup::Number:
+            if (view.a < FanatecDigitCount)
+                SetFanatecDisplayNumber(&device, e.divisor, view.w, e.digitCount, static_cast<uint32_t>(view.a),
+                                        e.blankLeadingZeros != 0);
+            return;
+        default: return;
+    }
+}
+
+const DeviceKindEntry FanatecKind = {
+    .kind = DeviceKind::Fanatec,
+    .name = "Fanatec",
+    .models = FanatecModels,
+    .glyphs = &FanatecDigitGlyphs,
+    .records = KindList<FanatecDevice, FanatecDevices, FanatecPresentCount>::Records,
+    .create = RegisterFanatecDevice,
+    .switchOff = OnRecord<ClearFanatecOutputs>::Call,
+    .send = OnRecord<SendFanatecBlocks>::Call,
+    .apply = OnRecord<RenderFanatecElement>::Call,
+    .animationStep = [](uint32_t step, bool) { PlayFanatecIntroStep(step); },
+};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int FanatecBlockLength = 5;
 constexpr int FanatecReportLength = 8;
@@ -20,7 +21,8 @@ constexpr uint32_t FanatecSendIntervalMs = 40;
 using FanatecBlock = std::array<uint8_t, FanatecBlockLength>;
 
 // 7-segment glyphs: bit 0 = segment a ... bit 6 = segment g, bit 7 the digit's dot.
-extern const uint8_t kSevenSegmentDigits[10];
+extern const DigitGlyphs FanatecDigitGlyphs;
+extern const uint8_t (&kSevenSegmentDigits)[10];
 // Rows 0 to 45, for the characters "5" to "b": r, n, 1 to 9, 0, A to Z, then "[" (blank) and
 // the seven bar glyphs of "\\", "]", "^", "_", "`", "a" and "b".
 extern const uint8_t kSevenSegmentLetters[46];
@@ -79,14 +81,11 @@ bool SendFanatecDisplayPacket(FanatecDevice* device);
 // The send pass: at most every 40 ms, each block that changed since it was last written
 // (display and LEDs not to pedals, LEDs to wheel bases only, the rumble blocks while a rumble
 // function is mapped, pedals their motor only); a rumble block is zeroed once written, so
-// each rumble command goes out once.
-void SendFanatecBlocks(FanatecDevice* device);
+// each rumble command goes out once. False when a write failed.
+bool SendFanatecBlocks(FanatecDevice* device);
 
-// Digits of `value` at glyphs `position` on (0 = the left digit): digit i is
-// (value mod divisor) / (divisor / 10^(i+1)) mod 10. With blanking, a leading digit whose
-// place value exceeds the value is blank. Glyphs beyond the display are dropped. A divisor
-// of 0 counts as 1 and a place value below 1 as 1, so such digits show 0 instead of dividing
-// by zero.
+// Digits of `value` at glyphs `position` on (0 = the left digit), with the display command
+// bytes (see WriteDigits).
 void SetFanatecDisplayNumber(FanatecDevice* device, uint32_t divisor, uint32_t value, uint32_t digits,
                              uint32_t position, bool blankLeadingZeros);
 // Shows three glyphs (left to right) with the display command bytes.
@@ -102,6 +101,10 @@ void ShowFanatecGear(FanatecDevice* device, uint32_t gearCode);
 // among them), leaves the LED block as it is.
 void ComputeFanatecRevLeds(FanatecDevice* device, uint32_t percent, uint32_t style, uint32_t kersValue,
                            uint32_t kersMax);
+
+// One output element into the command blocks (see ApplyOutputElements); the steering range is
+// written at once.
+void RenderFanatecElement(FanatecDevice& device, ElementView& view);
 
 // Step 0 to 9 of the start-up animation on every Fanatec device, 200 ms each: "VORNELUX"
 // scrolls through the display, the LED bar fills in 10 % steps and the motors pulse; step 9

@@ -1,10 +1,14 @@
 #include "hardware/gp2_device.h"
 
+#include <cmath>
 #include <cstring>
 #include <span>
+#include <type_traits>
 
+#include "app/log.h"
 #include "hardware/device_kind.h"
-#include "hardware/report_writer.h"
+#include "hardware/output_functions.h"
+#include "hardware/output_rendering.h"
 
 std::vector<Gp2Device*> Gp2Devices;
 uint32_t Gp2PresentCount = 0;
@@ -15,31 +19,54 @@ namespace {
 
 constexpr uint8_t ReportType = 1;
 constexpr int GearByte = 2;
+constexpr int LedByte = 9;        // LEDs 0 to 7; byte 10 holds LEDs 8 to 11
+constexpr int CustomRevByte = 7;  // the second rev bar
+constexpr int LapsByte = 19;
+constexpr int GpeDeltaSignByte = 25;
+constexpr int GpeDeltaByte = 27;
 constexpr uint16_t OldGearTableRelease = 0x0103;
+
+// The four bars of eight LEDs and the second bar of eight; twelve indicator LEDs.
+constexpr KindModel Gp2Models[] = {
+    {WheelDisplayProductId, "SimPrecision Wheel Display", 0, 40, 12},
+    {SteeringWheelDisplayProductId, "Steering Wheel Display", 0, 40, 12},
+    {SteeringWheelDisplay2ProductId, "Steering Wheel Display", 0, 40, 12},
+};
+constexpr KindModel GpeModels[] = {{SteeringWheelDisplayProductId, "Steering Wheel Display", 0, 40, 12}};
 
 constexpr ReportSendRule Gp2Rule{Gp2DataInterval, 1, "Error sending GP2 DataPacket"};
 constexpr ReportSendRule GpeRule{Gp2DataInterval, 1, "Error sending GPE DataPacket"};
 
 constexpr NumberField Gp2Fields[] = {{1, 11, 2}, {2, 17, 2}, {3, 20, 1}, {4, 23, 1}, {5, 24, 1}, {6, 19, 1}};
 constexpr NumberField GpeFields[] = {{1, 11, 2}, {2, 17, 2}, {4, 20, 1}, {5, 24, 1}, {6, 19, 1}};
+// Where a time goes, by the element's argument: 32 bits of milliseconds.
+constexpr NumberField Gp2TimeFields[] = {{1, 27, 4}, {2, 13, 4}};
+constexpr NumberField GpeTimeFields[] = {{2, 13, 4}, {3, 49, 4}};
+
+// The start-up animation's last step and the GPE's test number, 123456.
+constexpr uint32_t IntroLastStep = 10;
+constexpr uint8_t GpeIntroNumber[4] = {0x40, 0xE2, 0x01, 0x00};
+constexpr int GpeIntroNumberByte = 27;
 
 template <typename Record>
-Record* CreateRecord(std::vector<Record*>& list, uint32_t& presentCount, const HidSlot& slot, uint32_t deviceIndex) {
-    Record* device = AppendKindRecord(list, presentCount, slot, deviceIndex);
+bool CreateRecord(std::vector<Record*>& list, uint32_t& presentCount, const HidSlot& slot, uint32_t deviceIndex) {
+    Record* device = CreateDisplayRecord(list, presentCount, slot, deviceIndex);
+    if (!device) return false;
     device->report[1] = ReportType;
     device->report[GearByte] = BlankCharacter;
-    return device;
+    return true;
 }
 
-void ClearReport(std::span<uint8_t> report) {
-    std::memset(report.data(), 0, report.size());
-    report[1] = ReportType;
+template <typename Record>
+void ClearReport(Record& device) {
+    std::memset(device.report, 0, sizeof device.report);
+    device.report[1] = ReportType;
 }
 
 // Four bars of eight LEDs in bytes 3 to 6 filling up one after the other, and the second bar
 // of eight in byte 7 over the whole range.
 void FillRevBar(uint8_t* report, uint32_t percent, uint32_t style) {
-    if (style != 99) return;
+    if (style != RevStyleBar) return;
     const float p = static_cast<float>(percent);
     auto bits = [](float x) { return LowBits(CeilCount(x, 8)); };
     std::memset(report + 3, 0, 5);
@@ -67,49 +94,90 @@ uint8_t GearCode(uint16_t release, uint32_t gearCode) {
     return static_cast<uint8_t>(gearCode - 2);
 }
 
+bool ShowsLaps(uint32_t functionCode) { return functionCode >= OutFnLaps3 && functionCode <= OutFnLaps4NoZeros; }
+
+// What the GP2 and the GPE render alike; false for a function each renders its own way.
+template <typename Record>
+bool RenderCommon(Record& device, const ElementView& view, std::span<const NumberField> timeFields) {
+    const OutputElement& e = view.element;
+    uint8_t* report = device.report;
+    switch (view.group) {
+        case FunctionGroup::LedMask:
+            report[LedByte] = static_cast<uint8_t>(e.mask);
+            report[LedByte + 1] = static_cast<uint8_t>(e.mask >> 8 & 0x0F);
+            return true;
+        case FunctionGroup::RevLights:
+            if (e.argument == RevLightCustomMask)
+                report[CustomRevByte] = static_cast<uint8_t>(e.mask);
+            else
+                SetGp2RevLeds(&device, view.w, e.argument);
+            return true;
+        case FunctionGroup::Gear: SetGp2GearCode(&device, view.w); return true;
+        case FunctionGroup::LetterNumber:
+            if (ShowsLaps(e.functionCode)) report[LapsByte] = static_cast<uint8_t>(view.w);
+            return true;
+        case FunctionGroup::Time:
+            if (std::optional<uint32_t> ms = WholeMilliseconds(e.value))
+                SetNumberField(device.report, timeFields, e.argument, *ms);
+            return true;
+        default: return false;
+    }
+}
+
+// The display fields fill up, the rev LEDs add one per step, the gear digit counts; the GPE
+// also shows its test number.
+template <typename Record>
+void FillIntroReport(Record& device, uint32_t step, bool testPattern) {
+    auto setBit = [](uint8_t& byte, uint32_t bit) {
+        if (bit < 8) byte |= static_cast<uint8_t>(1u << bit);  // bits beyond the byte add nothing
+    };
+    uint8_t* report = device.report;
+    if (step == 0) report[3] = 0xFF;
+    if (step == 3) report[4] = 0xFF;
+    if (step == 6) report[5] = 0xFF;
+    if (step == 10) report[6] = 0xFF;
+    setBit(report[7], step);
+    if (testPattern) {
+        setBit(report[9], step);
+        setBit(report[10], step);
+    }
+    SetGp2GearCode(&device, step);
+    if constexpr (std::is_same_v<Record, GpeDevice>)
+        std::memcpy(report + GpeIntroNumberByte, GpeIntroNumber, sizeof GpeIntroNumber);
+}
+
+template <typename Record>
+void PlayIntroStep(const std::vector<Record*>& devices, uint32_t step, bool testPattern, bool (*send)(Record*),
+                   const char* failure) {
+    if (step > IntroLastStep) return;
+    for (Record* device : devices) {
+        FillIntroReport(*device, step, testPattern);
+        if (!send(device)) LogLine(0, "%s", failure);
+    }
+}
+
 }  // namespace
 
-Gp2Device* CreateGp2Device(const HidSlot& slot, uint32_t deviceIndex) {
+bool CreateGp2Device(const HidSlot& slot, uint32_t deviceIndex) {
     return CreateRecord(Gp2Devices, Gp2PresentCount, slot, deviceIndex);
 }
 
-GpeDevice* CreateGpeDevice(const HidSlot& slot, uint32_t deviceIndex) {
+bool CreateGpeDevice(const HidSlot& slot, uint32_t deviceIndex) {
     return CreateRecord(GpeDevices, GpePresentCount, slot, deviceIndex);
 }
 
-bool SendGp2Report(Gp2Device* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, Gp2Rule);
-}
-
-bool SendGpeReport(GpeDevice* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, GpeRule);
-}
+bool SendGp2Report(Gp2Device* device) { return SendRecordReport(*device, Gp2Rule); }
+bool SendGpeReport(GpeDevice* device) { return SendRecordReport(*device, GpeRule); }
 
 bool ShutOffGp2Device(Gp2Device* device, bool write) {
-    ClearReport(device->report);
-    if (write)
-        WriteOffReport(device->deviceIndex, device->device, device->report, device->lastSentReport, 1,
-                       "Error shutting off GP2");
+    ClearReport(*device);
+    if (write) WriteRecordOffReport(*device, 1, "Error shutting off GP2");
     return true;
 }
 
 bool ShutOffGpeDevice(GpeDevice* device, bool write) {
-    ClearReport(device->report);
-    if (write)
-        WriteOffReport(device->deviceIndex, device->device, device->report, device->lastSentReport, 1,
-                       "Error shutting off GPE");
-    return true;
-}
-
-bool ShutOffGp2Devices() {
-    for (Gp2Device* device : Gp2Devices) ShutOffGp2Device(device, true);
-    return true;
-}
-
-bool ShutOffGpeDevices() {
-    for (GpeDevice* device : GpeDevices) ShutOffGpeDevice(device, true);
+    ClearReport(*device);
+    if (write) WriteRecordOffReport(*device, 1, "Error shutting off GPE");
     return true;
 }
 
@@ -131,3 +199,50 @@ void SetGp2DisplayField(Gp2Device* device, uint32_t value, uint32_t position) {
 void SetGpeDisplayField(GpeDevice* device, uint32_t value, uint32_t position) {
     SetNumberField(device->report, GpeFields, position, value);
 }
+
+void RenderGp2Element(Gp2Device& device, ElementView& view) {
+    if (RenderCommon(device, view, Gp2TimeFields)) return;
+    if (view.group == FunctionGroup::Number) SetGp2DisplayField(&device, view.w, view.element.argument);
+}
+
+void RenderGpeElement(GpeDevice& device, ElementView& view) {
+    if (RenderCommon(device, view, GpeTimeFields)) return;
+    const OutputElement& e = view.element;
+    if (view.group == FunctionGroup::Delta6) {
+        device.report[GpeDeltaSignByte] = e.value < 0.0f ? 1 : 0;
+        device.report[GpeDeltaByte] = static_cast<uint8_t>(WholeClamped(std::fabs(e.value) * 1000.0f, 0, UINT32_MAX));
+    }
+    if (view.group == FunctionGroup::Number) SetGpeDisplayField(&device, view.w, e.argument);
+}
+
+void PlayGp2IntroStep(uint32_t step, bool testPattern) {
+    PlayIntroStep(Gp2Devices, step, testPattern, SendGp2Report, "Error writing GP2 init packet");
+}
+
+void PlayGpeIntroStep(uint32_t step, bool testPattern) {
+    PlayIntroStep(GpeDevices, step, testPattern, SendGpeReport, "Error writing GPE init packet");
+}
+
+const DeviceKindEntry Gp2Kind = {
+    .kind = DeviceKind::Gp2,
+    .name = "GP2",
+    .models = Gp2Models,
+    .records = KindList<Gp2Device, Gp2Devices, Gp2PresentCount>::Records,
+    .create = CreateGp2Device,
+    .switchOff = OnRecord<ShutOffGp2Device>::Call,
+    .send = OnRecord<SendGp2Report>::Call,
+    .apply = OnRecord<RenderGp2Element>::Call,
+    .animationStep = PlayGp2IntroStep,
+};
+
+const DeviceKindEntry GpeKind = {
+    .kind = DeviceKind::Gpe,
+    .name = "GPE",
+    .models = GpeModels,
+    .records = KindList<GpeDevice, GpeDevices, GpePresentCount>::Records,
+    .create = CreateGpeDevice,
+    .switchOff = OnRecord<ShutOffGpeDevice>::Call,
+    .send = OnRecord<SendGpeReport>::Call,
+    .apply = OnRecord<RenderGpeElement>::Call,
+    .animationStep = PlayGpeIntroStep,
+};

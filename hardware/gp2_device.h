@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int Gp2ReportLength = 31;
 constexpr int GpeReportLength = 64;
@@ -40,9 +41,10 @@ extern uint32_t Gp2PresentCount;
 extern std::vector<GpeDevice*> GpeDevices;
 extern uint32_t GpePresentCount;
 
-// Made by EnumerateDevices once the device has registered; appended to the kind's list.
-Gp2Device* CreateGp2Device(const HidSlot& slot, uint32_t deviceIndex);
-GpeDevice* CreateGpeDevice(const HidSlot& slot, uint32_t deviceIndex);
+// Registers the device and makes its record, appended to the kind's list; false when it could
+// not register.
+bool CreateGp2Device(const HidSlot& slot, uint32_t deviceIndex);
+bool CreateGpeDevice(const HidSlot& slot, uint32_t deviceIndex);
 
 // The report when it changed and 10 ms have passed since the last write; false when the write
 // failed (logged; not retried until the report changes).
@@ -53,9 +55,6 @@ bool SendGpeReport(GpeDevice* device);
 // disabled. Always true.
 bool ShutOffGp2Device(Gp2Device* device, bool write);
 bool ShutOffGpeDevice(GpeDevice* device, bool write);
-// Every device of the kind off, written. Always true.
-bool ShutOffGp2Devices();
-bool ShutOffGpeDevices();
 
 // The rev bar (bytes 3 to 7) from a percentage; style 99 only, other styles leave it.
 void SetGp2RevLeds(Gp2Device* device, uint32_t percent, uint32_t style);
@@ -67,3 +66,11 @@ void SetGp2GearCode(GpeDevice* device, uint32_t gearCode);
 // nothing.
 void SetGp2DisplayField(Gp2Device* device, uint32_t value, uint32_t position);
 void SetGpeDisplayField(GpeDevice* device, uint32_t value, uint32_t position);
+
+// One output element into the report (see ApplyOutputElements).
+void RenderGp2Element(Gp2Device& device, ElementView& view);
+void RenderGpeElement(GpeDevice& device, ElementView& view);
+// One step of the start-up animation on every device of the kind: the rev bar filling up, the
+// gear code counting; with the test pattern the indicator LEDs too.
+void PlayGp2IntroStep(uint32_t step, bool testPattern);
+void PlayGpeIntroStep(uint32_t step, bool testPattern);

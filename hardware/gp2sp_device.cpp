@@ -3,8 +3,10 @@
 #include <cstring>
 #include <span>
 
+#include "app/log.h"
 #include "hardware/device_kind.h"
-#include "hardware/report_writer.h"
+#include "hardware/output_functions.h"
+#include "hardware/output_rendering.h"
 
 std::vector<Gp2SpDevice*> Gp2SpDevices;
 uint32_t Gp2SpPresentCount = 0;
@@ -14,8 +16,16 @@ uint32_t Gp2Sp64PresentCount = 0;
 namespace {
 
 constexpr uint8_t ReportId = 1;
+constexpr int GearByte = 2;
+constexpr int RevByte = 3;
+constexpr int LedByte = 4;     // LEDs 0 to 7; byte 5 holds LEDs 8 to 11
 constexpr int SplitByte = 56;  // GP2SP-64: channel 35 in the high, channel 36 in the low four bits
+constexpr int ReportByte = 62;  // GP2SP-64: function 94
 constexpr int ModeByte = 63;   // GP2SP-64: channels 42 to 44
+constexpr uint32_t RevLeds = 8;
+
+// One rev bar of eight LEDs, twelve indicator LEDs.
+constexpr KindModel Gp2SpModels[] = {{WheelDisplayProductId, "SimPrecision Wheel Display", 0, RevLeds, 12}};
 
 constexpr ReportSendRule Gp2SpRule{Gp2SpDataInterval, 1, "Error sending GP2SP DataPacket"};
 constexpr ReportSendRule Gp2Sp64Rule{Gp2Sp64DataInterval, 1, "Error sending GP2SP DataPacket"};
@@ -35,24 +45,26 @@ constexpr NumberField Gp2Sp64Channels[] = {
     {41, 13, 2},
 };
 
-void ClearReport(std::span<uint8_t> report) {
-    std::memset(report.data(), 0, report.size());
-    report[0] = ReportId;
-}
+// Times as 32 bits of milliseconds and deltas as signed 16 bits of hundredths, by argument.
+constexpr NumberField Gp2SpTimeFields[] = {{0, 49, 4}, {1, 57, 4}, {2, 53, 4}};
+constexpr NumberField Gp2Sp64TimeFields[] = {{0, 34, 4}, {1, 42, 4}, {2, 38, 4}};
+constexpr NumberField Gp2SpDeltaFields[] = {{0, 39, 2}, {1, 43, 2}, {2, 45, 2}};
+constexpr NumberField Gp2Sp64DeltaFields[] = {{0, 30, 2}, {2, 32, 2}};
+
+constexpr uint32_t IntroLastStep = 10;
 
 template <typename Record>
-Record* CreateRecord(std::vector<Record*>& list, uint32_t& presentCount, const HidSlot& slot, uint32_t deviceIndex) {
-    Record* device = AppendKindRecord(list, presentCount, slot, deviceIndex);
-    device->report[0] = ReportId;
-    return device;
+bool CreateRecord(std::vector<Record*>& list, uint32_t& presentCount, const HidSlot& slot, uint32_t deviceIndex) {
+    Record* device = CreateDisplayRecord(list, presentCount, slot, deviceIndex);
+    if (device) device->report[0] = ReportId;
+    return device != nullptr;
 }
 
 template <typename Record>
 bool ShutOffRecord(Record* device, bool write) {
-    ClearReport(device->report);
-    if (write)
-        WriteOffReport(device->deviceIndex, device->device, device->report, device->lastSentReport, 1,
-                       "Error shutting off GP2SP");
+    std::memset(device->report, 0, sizeof device->report);
+    device->report[0] = ReportId;
+    if (write) WriteRecordOffReport(*device, 1, "Error shutting off GP2SP");
     return true;
 }
 
@@ -76,38 +88,90 @@ bool SetSharedChannel(uint8_t* report, uint32_t value, uint32_t channel) {
     }
 }
 
+uint8_t GearCode(uint32_t gearCode) {
+    if (gearCode == 0) return 0;
+    if (gearCode == 1) return 9;
+    return static_cast<uint8_t>(gearCode - 1);
+}
+
+struct WheelDisplayFields {
+    std::span<const NumberField> times;
+    std::span<const NumberField> deltas;
+};
+
+// What the GP2SP and the GP2SP-64 render alike, channels through the kind's own writer.
+template <typename Record>
+void RenderWheelDisplay(Record& device, const ElementView& view, const WheelDisplayFields& fields,
+                        void (*setChannel)(Record*, uint32_t, uint32_t)) {
+    const OutputElement& e = view.element;
+    uint8_t* report = device.report;
+    switch (view.group) {
+        case FunctionGroup::LedMask:
+            report[LedByte] = static_cast<uint8_t>(e.mask);
+            report[LedByte + 1] = static_cast<uint8_t>(e.mask >> 8 & 0x0F);
+            break;
+        case FunctionGroup::RevLights:
+            // Of the styles only the bar (99) is drawn.
+            if (e.argument == RevLightCustomMask)
+                report[RevByte] = static_cast<uint8_t>(e.mask);
+            else if (e.argument == RevStyleBar)
+                report[RevByte] = LowBits(CeilCount(static_cast<float>(view.w) * 0.08f, RevLeds));
+            break;
+        case FunctionGroup::Gear: report[GearByte] = GearCode(view.w); break;
+        case FunctionGroup::Time:
+            if (std::optional<uint32_t> ms = WholeMilliseconds(e.value))
+                SetNumberField(device.report, fields.times, e.argument, *ms);
+            break;
+        case FunctionGroup::Delta6: {
+            const int64_t hundredths = WholeClamped(e.value * 100.0f, INT16_MIN, INT16_MAX);
+            SetNumberField(device.report, fields.deltas, e.argument, static_cast<uint32_t>(hundredths));
+            break;
+        }
+        case FunctionGroup::LetterNumber:
+        case FunctionGroup::Number: setChannel(&device, view.w, e.argument); break;
+        default: break;
+    }
+}
+
+// The rev LEDs add one per step, the gear digit counts.
+template <typename Record>
+void FillIntroReport(Record& device, uint32_t step, bool testPattern) {
+    auto setBit = [](uint8_t& byte, uint32_t bit) {
+        if (bit < 8) byte |= static_cast<uint8_t>(1u << bit);  // bits beyond the byte add nothing
+    };
+    uint8_t* report = device.report;
+    setBit(report[RevByte], step);
+    if (testPattern) {
+        setBit(report[LedByte], step);
+        setBit(report[LedByte + 1], step);
+    }
+    report[GearByte] = static_cast<uint8_t>(step == 0 ? 0 : step == 1 ? 9 : step - 1);
+}
+
+template <typename Record>
+void PlayIntroStep(const std::vector<Record*>& devices, uint32_t step, bool testPattern, bool (*send)(Record*)) {
+    if (step > IntroLastStep) return;
+    for (Record* device : devices) {
+        FillIntroReport(*device, step, testPattern);
+        if (!send(device)) LogLine(0, "Error writing GP2SP init packet");
+    }
+}
+
 }  // namespace
 
-Gp2SpDevice* CreateGp2SpDevice(const HidSlot& slot, uint32_t deviceIndex) {
+bool CreateGp2SpDevice(const HidSlot& slot, uint32_t deviceIndex) {
     return CreateRecord(Gp2SpDevices, Gp2SpPresentCount, slot, deviceIndex);
 }
 
-Gp2Sp64Device* CreateGp2Sp64Device(const HidSlot& slot, uint32_t deviceIndex) {
+bool CreateGp2Sp64Device(const HidSlot& slot, uint32_t deviceIndex) {
     return CreateRecord(Gp2Sp64Devices, Gp2Sp64PresentCount, slot, deviceIndex);
 }
 
-bool SendGp2SpReport(Gp2SpDevice* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, Gp2SpRule);
-}
-
-bool SendGp2Sp64Report(Gp2Sp64Device* device) {
-    return SendReportWhenChanged(device->deviceIndex, device->device, device->report, device->lastSentReport,
-                                 device->lastSendTime, Gp2Sp64Rule);
-}
+bool SendGp2SpReport(Gp2SpDevice* device) { return SendRecordReport(*device, Gp2SpRule); }
+bool SendGp2Sp64Report(Gp2Sp64Device* device) { return SendRecordReport(*device, Gp2Sp64Rule); }
 
 bool ShutOffGp2SpDevice(Gp2SpDevice* device, bool write) { return ShutOffRecord(device, write); }
 bool ShutOffGp2Sp64Device(Gp2Sp64Device* device, bool write) { return ShutOffRecord(device, write); }
-
-bool ShutOffGp2SpDevices() {
-    for (Gp2SpDevice* device : Gp2SpDevices) ShutOffGp2SpDevice(device, true);
-    return true;
-}
-
-bool ShutOffGp2Sp64Devices() {
-    for (Gp2Sp64Device* device : Gp2Sp64Devices) ShutOffGp2Sp64Device(device, true);
-    return true;
-}
 
 void SetGp2SpDisplayField(Gp2SpDevice* device, uint32_t value, uint32_t channel) {
     SetNumberField(device->report, Gp2SpChannels, channel, value);
@@ -116,3 +180,45 @@ void SetGp2SpDisplayField(Gp2SpDevice* device, uint32_t value, uint32_t channel)
 void SetGp2Sp64DisplayField(Gp2Sp64Device* device, uint32_t value, uint32_t channel) {
     if (!SetSharedChannel(device->report, value, channel)) SetNumberField(device->report, Gp2Sp64Channels, channel, value);
 }
+
+void RenderGp2SpElement(Gp2SpDevice& device, ElementView& view) {
+    RenderWheelDisplay(device, view, {Gp2SpTimeFields, Gp2SpDeltaFields}, SetGp2SpDisplayField);
+}
+
+void RenderGp2Sp64Element(Gp2Sp64Device& device, ElementView& view) {
+    if (view.group == FunctionGroup::LedMask) device.report[ModeByte] = 0;
+    if (view.group == FunctionGroup::ReportByte) device.report[ReportByte] = static_cast<uint8_t>(view.element.argument);
+    RenderWheelDisplay(device, view, {Gp2Sp64TimeFields, Gp2Sp64DeltaFields}, SetGp2Sp64DisplayField);
+}
+
+void PlayGp2SpIntroStep(uint32_t step, bool testPattern) {
+    PlayIntroStep(Gp2SpDevices, step, testPattern, SendGp2SpReport);
+}
+
+void PlayGp2Sp64IntroStep(uint32_t step, bool testPattern) {
+    PlayIntroStep(Gp2Sp64Devices, step, testPattern, SendGp2Sp64Report);
+}
+
+const DeviceKindEntry Gp2SpKind = {
+    .kind = DeviceKind::Gp2Sp,
+    .name = "GP2SP",
+    .models = Gp2SpModels,
+    .records = KindList<Gp2SpDevice, Gp2SpDevices, Gp2SpPresentCount>::Records,
+    .create = CreateGp2SpDevice,
+    .switchOff = OnRecord<ShutOffGp2SpDevice>::Call,
+    .send = OnRecord<SendGp2SpReport>::Call,
+    .apply = OnRecord<RenderGp2SpElement>::Call,
+    .animationStep = PlayGp2SpIntroStep,
+};
+
+const DeviceKindEntry Gp2Sp64Kind = {
+    .kind = DeviceKind::Gp2Sp64,
+    .name = "GP2SP-64",
+    .models = Gp2SpModels,
+    .records = KindList<Gp2Sp64Device, Gp2Sp64Devices, Gp2Sp64PresentCount>::Records,
+    .create = CreateGp2Sp64Device,
+    .switchOff = OnRecord<ShutOffGp2Sp64Device>::Call,
+    .send = OnRecord<SendGp2Sp64Report>::Call,
+    .apply = OnRecord<RenderGp2Sp64Element>::Call,
+    .animationStep = PlayGp2Sp64IntroStep,
+};

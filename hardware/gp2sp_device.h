@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int Gp2SpReportLength = 62;
 constexpr int Gp2Sp64ReportLength = 64;
@@ -40,9 +41,10 @@ extern uint32_t Gp2SpPresentCount;
 extern std::vector<Gp2Sp64Device*> Gp2Sp64Devices;
 extern uint32_t Gp2Sp64PresentCount;
 
-// Made by EnumerateDevices once the device has registered; appended to the kind's list.
-Gp2SpDevice* CreateGp2SpDevice(const HidSlot& slot, uint32_t deviceIndex);
-Gp2Sp64Device* CreateGp2Sp64Device(const HidSlot& slot, uint32_t deviceIndex);
+// Registers the device and makes its record, appended to the kind's list; false when it could
+// not register.
+bool CreateGp2SpDevice(const HidSlot& slot, uint32_t deviceIndex);
+bool CreateGp2Sp64Device(const HidSlot& slot, uint32_t deviceIndex);
 
 // The report when it changed and the kind's interval (10 or 50 ms) has passed since the last
 // write; false when the write failed (logged; not retried until the report changes).
@@ -53,10 +55,15 @@ bool SendGp2Sp64Report(Gp2Sp64Device* device);
 // disabled. Always true.
 bool ShutOffGp2SpDevice(Gp2SpDevice* device, bool write);
 bool ShutOffGp2Sp64Device(Gp2Sp64Device* device, bool write);
-// Every device of the kind off, written. Always true.
-bool ShutOffGp2SpDevices();
-bool ShutOffGp2Sp64Devices();
 
 // The value as a raw number into the channel's bytes; a channel the kind lacks writes nothing.
 void SetGp2SpDisplayField(Gp2SpDevice* device, uint32_t value, uint32_t channel);
 void SetGp2Sp64DisplayField(Gp2Sp64Device* device, uint32_t value, uint32_t channel);
+
+// One output element into the report (see ApplyOutputElements).
+void RenderGp2SpElement(Gp2SpDevice& device, ElementView& view);
+void RenderGp2Sp64Element(Gp2Sp64Device& device, ElementView& view);
+// One step of the start-up animation on every device of the kind: the rev LEDs adding up, the
+// gear counting; with the test pattern the indicator LEDs too.
+void PlayGp2SpIntroStep(uint32_t step, bool testPattern);
+void PlayGp2Sp64IntroStep(uint32_t step, bool testPattern);

@@ -8,6 +8,7 @@
 
 #include "app/clock.h"
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int HcsimReportLength = 64;
 constexpr int HcsimCharacterByte = 2;
@@ -27,8 +28,9 @@ struct HcsimDevice {
 extern std::vector<HcsimDevice*> HcsimDevices;
 extern uint32_t HcsimPresentCount;
 
-// Made by EnumerateDevices once the device has registered; appended to HcsimDevices.
-HcsimDevice* CreateHcsimDevice(const HidSlot& slot, uint32_t deviceIndex);
+// Registers the device and makes its record, appended to HcsimDevices; false when it could
+// not register.
+bool CreateHcsimDevice(const HidSlot& slot, uint32_t deviceIndex);
 
 // The report when it changed and 10 ms have passed since the last write; false when the write
 // failed (logged; not retried until the report changes).
@@ -36,11 +38,13 @@ bool SendHcsimReport(HcsimDevice* device);
 // Characters blank, bytes 10 to 12 = 0; with the write flag written at once unless output is
 // disabled. Always true.
 bool ShutOffHcsimDevice(HcsimDevice* device, bool write);
-// Every HCSIM off, written. Always true.
-bool ShutOffHcsimDevices();
 // `digitCount` decimal digits of `value` as the characters "0" to "9" into the display from
-// character `position` on (see WriteNumberDigits).
+// character `position` on (see WriteDigits).
 void FormatHcsimNumber(HcsimDevice* device, uint32_t divisor, uint32_t value, uint32_t digitCount, uint64_t position,
                        bool blankLeadingZeros);
 // The clock on every HCSIM whose clock is enabled: two blanks, HHMM, two blanks; sent.
 void SetHcsimTimeText(const LocalClockTime& time);
+// One output element into the report (see ApplyOutputElements).
+void RenderHcsimElement(HcsimDevice& device, ElementView& view);
+// One step of the start-up animation on every HCSIM: the product word.
+void PlayHcsimIntroStep(uint32_t step, bool testPattern);

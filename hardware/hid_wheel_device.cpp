@@ -8,8 +8,8 @@
 #include "app/clock.h"
 #include "app/log.h"
 #include "hardware/device_kind.h"
-#include "hardware/report_writer.h"
-#include "hardware/ui_command.h"
+#include "hardware/output_functions.h"
+#include "hardware/output_rendering.h"
 
 std::vector<HidWheelDevice*> HidWheelDevices;
 uint32_t HidWheelPresentCount = 0;
@@ -17,27 +17,42 @@ HidWheelRegistryRecord HidWheelRegistry;
 
 namespace {
 
-constexpr uint16_t LogitechVendorId = 0x046D;
 constexpr uint8_t LogitechLedCommand = 0x12;  // report byte 2 of the Logitech LED report
+constexpr ReportSendRule DataRule{HidWheelSendIntervalMs, 0, "Error sending HID DataPacket"};
+
+// By the model name the wheels register with; the Momo's one lamp is no rev light.
+constexpr KindModel HidWheelModels[] = {
+    {G27ProductId, "G27", 0, 5, 5},
+    {G29ProductId, "G29", 0, 5, 5},
+    {G923XboxProductId, "G923", 0, 5, 5},
+    {G923PlayStationProductId, "G923", 0, 5, 5},
+    {MomoProductId, "Momo", 0, 0, 1},
+    {SrwS1ProductId, "SRW-S1", 0, 15, 15},
+};
 
 struct WheelModel {
     uint16_t vendorId;
-    uint16_t productId;
+    const KindModel& model;  // its product id, and the registration text: the model name
     const char* statusText;
-    const char* registrationText;  // the wheel is known in global.xml by it, not by a serial
     uint8_t reportByte1;
     uint8_t reportByte2;
     int32_t groupA, groupB, groupC;
 };
 
 constexpr WheelModel WheelModels[] = {
-    {LogitechVendorId, G27ProductId, "Logitech G27", "G27", 0xF8, 0x12, 2, 2, 1},
-    {LogitechVendorId, G29ProductId, "Logitech G29", "G29", 0xF8, 0x12, 2, 2, 1},
-    {LogitechVendorId, G923XboxProductId, "Logitech G923", "G923", 0xF8, 0x12, 2, 2, 1},
-    {LogitechVendorId, G923PlayStationProductId, "Logitech G923", "G923", 0xF8, 0x12, 2, 2, 1},
-    {LogitechVendorId, MomoProductId, "Logitech Momo", "Momo", 0x09, 0x00, 0, 0, 1},
-    {SrwS1VendorId, 0x1410, "Steelseries SRW-S1", "SRW-S1", 0x40, 0x00, 5, 5, 5},
+    {LogitechVendorId, HidWheelModels[0], "Logitech G27", 0xF8, 0x12, 2, 2, 1},
+    {LogitechVendorId, HidWheelModels[1], "Logitech G29", 0xF8, 0x12, 2, 2, 1},
+    {LogitechVendorId, HidWheelModels[2], "Logitech G923", 0xF8, 0x12, 2, 2, 1},
+    {LogitechVendorId, HidWheelModels[3], "Logitech G923", 0xF8, 0x12, 2, 2, 1},
+    {LogitechVendorId, HidWheelModels[4], "Logitech Momo", 0x09, 0x00, 0, 0, 1},
+    {SteelseriesVendorId, HidWheelModels[5], "Steelseries SRW-S1", 0x40, 0x00, 5, 5, 5},
 };
+
+// The start-up animation: the LEDs one after the other; the wheels with fewer LEDs sit out the
+// steps beyond them.
+constexpr uint32_t IntroLastStep = 14;
+constexpr uint32_t MomoIntroLastStep = 1;
+constexpr uint32_t LogitechIntroLastStep = 4;
 
 bool IsMomo(const HidWheelDevice& wheel) {
     return wheel.vendorId == LogitechVendorId && wheel.productId == MomoProductId;
@@ -45,20 +60,7 @@ bool IsMomo(const HidWheelDevice& wheel) {
 bool IsG27OrG29(const HidWheelDevice& wheel) {
     return wheel.vendorId == LogitechVendorId && (wheel.productId == G27ProductId || wheel.productId == G29ProductId);
 }
-bool IsSrwS1(const HidWheelDevice& wheel) { return wheel.vendorId == SrwS1VendorId; }
-
-// Writes the LED report; a failure is logged and its content remembered so that the next
-// sends skip it until the report changes.
-bool WriteLedReport(HidWheelDevice& wheel, const char* failure) {
-    if (HidWrite(wheel.device, wheel.ledReport, HidWheelReportLength) >= 0) {
-        wheel.writeFailed = false;
-        return true;
-    }
-    wheel.writeFailed = true;
-    std::memcpy(wheel.failedReport, wheel.ledReport, HidWheelReportLength);
-    LogLine(0, "%s", failure);
-    return false;
-}
+bool IsSrwS1(const HidWheelDevice& wheel) { return wheel.vendorId == SteelseriesVendorId; }
 
 // The LED mask of one wheel: bit i is LED i. Bits beyond the wheel's LEDs are dropped.
 struct LedMask {
@@ -99,12 +101,12 @@ uint32_t RevMask(const HidWheelDevice& wheel, uint32_t percent, uint32_t style, 
         if (percent > 66) mask.LightRange(a + b, c);
     };
     switch (style) {
-        case 99:
+        case RevStyleBar:
             if (percent > 0) mask.LightRange(0, MaskCount(GroupShare(fa, ThirdsProgress(p))));
             if (percent > 33) mask.LightRange(a, MaskCount(GroupShare(fb, ThirdsProgress(p - 33.0f))));
             if (percent > 66) mask.LightRange(a + b, MaskCount(GroupShare(fc, ThirdsProgress(p - 66.0f))));
             break;
-        case 100: {
+        case RevStyleFromBothEnds: {
             int64_t k = MaskCount(GroupShare(fn * 0.5f + 1.0f, p));
             for (int64_t i = 0; i < k; ++i) {
                 mask.Light(i);
@@ -112,22 +114,22 @@ uint32_t RevMask(const HidWheelDevice& wheel, uint32_t percent, uint32_t style, 
             }
             break;
         }
-        case 101: groups(percent > 0); break;
-        case 102:
+        case RevStyleThirds: groups(percent > 0); break;
+        case RevStyleSingle:
             if (percent > 0) mask.Light(MaskCount(GroupShare(fn, p)) - 1);
             break;
-        case 103:
+        case RevStyleClosingPair:
             if (percent > 0) {
                 int64_t k = MaskCount(GroupShare(fn * 0.5f + 1.0f, p));
                 mask.Light(k - 1);
                 mask.Light(n - k);
             }
             break;
-        case 104:
+        case RevStyleEvenThirds:
             groups(percent > 0);
             mask.bits &= 0x5555;
             break;
-        case 106:
+        case RevStyleKers:
             if (kersMax > 0) {
                 // truncate(KERS value / (KERS maximum / 100))
                 float share = std::trunc(static_cast<float>(kersValue) * 100.0f / static_cast<float>(kersMax));
@@ -159,6 +161,21 @@ void PlayG923RevLeds(HidWheelDevice& wheel, uint32_t percent) {
     wheel.lastSendTime = now;
 }
 
+// The mask's bits beyond the wheel's LEDs are dropped.
+uint32_t WheelLeds(const HidWheelDevice& wheel, uint32_t mask) {
+    const int32_t leds = std::clamp(wheel.groupA + wheel.groupB + wheel.groupC, 0, 16);
+    return mask & ((1u << leds) - 1);
+}
+
+// G27 and G29 take the Logitech LED command and eight LEDs, the SRW-S1 fifteen LEDs over two
+// bytes, the other wheels eight LEDs in byte 2.
+void ShowLedMask(HidWheelDevice& wheel, uint32_t mask) {
+    const uint32_t leds = WheelLeds(wheel, mask);
+    const bool logitech = IsG27OrG29(wheel);
+    wheel.ledReport[2] = logitech ? LogitechLedCommand : static_cast<uint8_t>(leds);
+    wheel.ledReport[3] = logitech ? static_cast<uint8_t>(leds) : IsSrwS1(wheel) ? static_cast<uint8_t>(leds >> 8) : 0;
+}
+
 }  // namespace
 
 bool IsG923(const HidWheelDevice& wheel) {
@@ -184,10 +201,10 @@ bool AddHidWheel(const HidSlot& slot, uint32_t deviceIndex, uint16_t vendorId, u
 
 bool SetUpHidWheels(const HidSlot& slot, uint32_t deviceIndex) {
     bool matched = false;
-    for (const WheelModel& model : WheelModels) {
+    for (const WheelModel& wheel : WheelModels) {
         size_t before = HidWheelDevices.size();
-        if (!AddHidWheel(slot, deviceIndex, model.vendorId, model.productId, model.statusText, model.registrationText,
-                         model.reportByte1, model.reportByte2, model.groupA, model.groupB, model.groupC))
+        if (!AddHidWheel(slot, deviceIndex, wheel.vendorId, wheel.model.productId, wheel.statusText, wheel.model.name,
+                         wheel.reportByte1, wheel.reportByte2, wheel.groupA, wheel.groupB, wheel.groupC))
             continue;
         matched = true;
         ++HidWheelRegistry.modelCount;
@@ -218,25 +235,22 @@ void SetHidWheelRevLeds(HidWheelDevice* wheel, uint32_t percent, uint32_t style,
     if (IsMomo(*wheel)) return;
     percent = std::min<uint32_t>(percent, 100);
     if (IsG27OrG29(*wheel)) {
-        if (style == 103) return;
-        if (style == 100) style = 99;
+        if (style == RevStyleClosingPair) return;
+        if (style == RevStyleFromBothEnds) style = RevStyleBar;
     }
-    if (IsG923(*wheel) && style == 99) {
+    if (IsG923(*wheel) && style == RevStyleBar) {
         PlayG923RevLeds(*wheel, percent);
         return;
     }
-    if (style == 105) return;
-    StoreMask(*wheel, RevMask(*wheel, percent, style, kersValue, kersMax), style == 100 || style == 103);
+    if (style == RevStyleUnchanged) return;
+    StoreMask(*wheel, RevMask(*wheel, percent, style, kersValue, kersMax),
+              style == RevStyleFromBothEnds || style == RevStyleClosingPair);
 }
 
 bool SendHidWheelReport(HidWheelDevice* wheel) {
-    if (DeviceOutputOff(wheel->deviceIndex) || IsG923(*wheel)) return true;
-    uint32_t now = ClockTickCount();
-    if (!ClockElapsed(now, wheel->lastSendTime, HidWheelSendIntervalMs)) return true;
-    if (wheel->writeFailed && std::memcmp(wheel->failedReport, wheel->ledReport, HidWheelReportLength) == 0)
-        return true;
-    wheel->lastSendTime = now;
-    return WriteLedReport(*wheel, "Error sending HID DataPacket");
+    if (IsG923(*wheel)) return true;
+    return SendReportWhenChanged(wheel->deviceIndex, wheel->device, wheel->ledReport, {}, wheel->lastSendTime,
+                                 DataRule, &wheel->writeFailing);
 }
 
 bool ShutOffHidWheel(HidWheelDevice* wheel, bool write) {
@@ -249,8 +263,41 @@ bool ShutOffHidWheel(HidWheelDevice* wheel, bool write) {
         for (uint32_t index : HidWheelRegistry.sdkIndices) WheelSdkPlayLeds(index, 0.0f, 1.0f, 1.0f);
         return true;
     }
-    if (DeviceOutputOff(wheel->deviceIndex)) return true;
-    return WriteLedReport(*wheel, "Error shutting off HID device");
+    return WriteReportNow(wheel->deviceIndex, wheel->device, wheel->ledReport, 0, "Error shutting off HID device");
+}
+
+void RenderHidWheelElement(HidWheelDevice& wheel, ElementView& view) {
+    const OutputElement& e = view.element;
+    if (view.group == FunctionGroup::LedMask) ShowLedMask(wheel, e.mask);
+    if (view.group == FunctionGroup::RevLights && e.argument != RevLightCustomMask)
+        SetHidWheelRevLeds(&wheel, view.w, e.argument, view.extra1, view.extra2);
+}
+
+void PlayHidWheelIntroStep(uint32_t step, bool) {
+    if (step > IntroLastStep) return;
+    const uint32_t bit = 1u << step;
+    for (HidWheelDevice* wheel : HidWheelDevices) {
+        uint8_t* report = wheel->ledReport;
+        report[3] = 0;
+        if (IsG923(*wheel)) {
+            for (uint32_t index : HidWheelRegistry.sdkIndices)
+                WheelSdkPlayLeds(index, static_cast<float>(step), 1.0f, 14.0f);
+            continue;
+        }
+        // A wheel with fewer LEDs sits out the steps beyond them; the others go on.
+        if (IsMomo(*wheel)) {
+            if (step > MomoIntroLastStep) continue;
+            report[2] = static_cast<uint8_t>(bit);
+        } else if (IsG27OrG29(*wheel)) {
+            if (step > LogitechIntroLastStep) continue;
+            report[2] = LogitechLedCommand;
+            report[3] = static_cast<uint8_t>(bit);
+        } else {
+            report[2] = static_cast<uint8_t>(bit & 0xFF);
+            report[3] = static_cast<uint8_t>(bit >> 8);
+        }
+        if (!SendHidWheelReport(wheel)) LogLine(0, "Error writing HID init packet");
+    }
 }
 
 void ReleaseHidWheels(HidWheelRegistryRecord& registry) {
@@ -262,6 +309,19 @@ void ReleaseHidWheels(HidWheelRegistryRecord& registry) {
 }
 
 void DestroyHidWheelRegistry() { ReleaseHidWheels(HidWheelRegistry); }
+
+const DeviceKindEntry HidWheelKind = {
+    .kind = DeviceKind::HidWheel,
+    .name = "HID wheel",
+    .models = HidWheelModels,
+    .records = KindList<HidWheelDevice, HidWheelDevices, HidWheelPresentCount>::Records,
+    .create = SetUpHidWheels,
+    .switchOff = OnRecord<ShutOffHidWheel>::Call,
+    .send = OnRecord<SendHidWheelReport>::Call,
+    .apply = OnRecord<RenderHidWheelElement>::Call,
+    .animationStep = PlayHidWheelIntroStep,
+    .close = DestroyHidWheelRegistry,
+};
 
 #ifndef _WIN32
 // A build without Win32 has neither DirectInput nor the vendor's SDK.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int HidWheelReportLength = 10;
 constexpr uint32_t HidWheelSendIntervalMs = 20;
@@ -26,9 +27,7 @@ struct HidWheelDevice {
     // the LED mask.
     uint8_t ledReport[HidWheelReportLength];
     uint32_t lastSendTime;  // tick of the last write (or SDK call)
-    // The content of a write that failed: not written again until the report changes.
-    bool writeFailed;
-    uint8_t failedReport[HidWheelReportLength];
+    uint8_t writeFailing;   // set while the report's writes fail, so that a run of them is logged once
 };
 
 extern std::vector<HidWheelDevice*> HidWheelDevices;
@@ -42,13 +41,6 @@ struct HidWheelRegistryRecord {
     std::vector<void*> directInputDevices;  // IDirectInputDevice8A
 };
 extern HidWheelRegistryRecord HidWheelRegistry;
-
-constexpr uint16_t G27ProductId = 0xC29B;
-constexpr uint16_t G29ProductId = 0xC24F;
-constexpr uint16_t G923XboxProductId = 0xC26E;
-constexpr uint16_t G923PlayStationProductId = 0xC266;
-constexpr uint16_t MomoProductId = 0xCA03;
-constexpr uint16_t SrwS1VendorId = 0x1038;
 
 bool IsG923(const HidWheelDevice& wheel);
 
@@ -69,11 +61,16 @@ bool AddHidWheel(const HidSlot& slot, uint32_t deviceIndex, uint16_t vendorId, u
 void SetHidWheelRevLeds(HidWheelDevice* wheel, uint32_t percent, uint32_t style, uint32_t kersValue,
                         uint32_t kersMax);
 // Writes the LED report (whether or not it changed) once 20 ms have passed since the last
-// write; nothing for a G923 or while output is disabled. False when the write failed (logged).
+// write; nothing for a G923 or while output is disabled. False when the write failed (a run of
+// failed writes is logged once).
 bool SendHidWheelReport(HidWheelDevice* wheel);
 // The LED mask to 0; with `write` the report goes out at once (not while output is disabled),
 // and a G923's SDK wheels go dark. False when the write failed (logged).
 bool ShutOffHidWheel(HidWheelDevice* wheel, bool write);
+// One output element into the LED report (see ApplyOutputElements).
+void RenderHidWheelElement(HidWheelDevice& wheel, ElementView& view);
+// One step of the start-up animation on every wheel: the LEDs one after the other.
+void PlayHidWheelIntroStep(uint32_t step, bool testPattern);
 // Closes the SDK wheels, releases the DirectInput devices, shuts the SDK down and empties the
 // registry's lists. Device close and exit call it; a second call does nothing.
 void ReleaseHidWheels(HidWheelRegistryRecord& registry);

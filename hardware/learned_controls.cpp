@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hardware/command_trace.h"
+#include "hardware/product_ids.h"
 #include "settings/function_tables.h"
 
 namespace {
@@ -52,8 +53,6 @@ struct DisplayWidth {
 };
 
 DisplayWidth WidthOf(uint32_t productId) {
-    constexpr uint32_t SliF1ProductId = 4368;
-    constexpr uint32_t HcsimProductId = 26889;
     if (IsFanatecWheelProduct(productId)) return {6, 3};
     if (productId == SliF1ProductId || productId == HcsimProductId) return {8, 4};
     return {12, 6};

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "hardware/output_pass.h"
+#include "hardware/kind_table.h"
 #include "hardware/output_rendering.h"
-#include "hardware/report_writer.h"
 
 namespace {
 
@@ -93,42 +92,38 @@ std::optional<uint32_t> WholeMilliseconds(float seconds) {
 
 uint32_t LastNineDigits(uint64_t n) { return static_cast<uint32_t>(n % NineDigits); }
 
-void CharacterRow::Set(uint64_t position, uint8_t code) const {
-    if (Holds(position)) characters[position] = code;
-}
-
-void CharacterRow::SetDot(uint64_t position) const {
-    if (Holds(position)) characters[position] |= 0x80;
-}
-
-void ShowRowDelta6(const CharacterRow& row, uint64_t a, const TimeSplit& split) {
-    WriteNumberDigits(row.characters, 100000, LastNineDigits(split.x), 5, a + 1, false, row.zeroCode);
+void ShowRowDelta6(const DigitRow& row, uint64_t a, const TimeSplit& split) {
+    WriteDigits(row, 100000, LastNineDigits(split.x), 5, a + 1, false);
     if (split.x < 10000) row.Set(a + 1, BlankCharacter);
     row.Set(a, split.negative ? '-' : BlankCharacter);
 }
 
-void ShowRowDelta4(const CharacterRow& row, uint64_t a, const TimeSplit& split, bool dot) {
-    WriteNumberDigits(row.characters, 1000, LastNineDigits(split.x / 10), 3, a + 1, false, row.zeroCode);
+void ShowRowDelta4(const DigitRow& row, uint64_t a, const TimeSplit& split, bool dot) {
+    WriteDigits(row, 1000, LastNineDigits(split.x / 10), 3, a + 1, false);
     // The hundredths were just written, so their point is lit rather than toggled.
     if (dot) row.SetDot(a + 3);
     row.Set(a, split.negative ? '-' : '+');
 }
 
 void ApplyOutputElements(DeviceCommand& command, const AddressedRecords& records) {
+    // The addressed records with their kinds, in the table's order: found once for all elements.
+    struct Target {
+        const DeviceKindEntry* kind;
+        void* record;
+    };
+    Target targets[DeviceKindCount];
+    size_t targetCount = 0;
+    for (size_t k = 0; k < DeviceKindCount; ++k)
+        if (records.records[k]) targets[targetCount++] = {DeviceKinds()[k], records.records[k]};
+
     const uint32_t count = std::min<uint32_t>(command.elementCount, MaxOutputElements);
     for (uint32_t i = 0; i < count; ++i) {
         ElementView view = ViewOf(command.elements[i]);
-        if (records.sli) RenderSliElement(*records.sli, view);
-        if (records.simDash) RenderSimDashElement(*records.simDash, view);
-        if (records.fanatec) RenderFanatecElement(*records.fanatec, view);
-        if (records.hidWheel) RenderHidWheelElement(*records.hidWheel, view);
-        if (records.gp2) RenderGp2Element(*records.gp2, view);
-        if (records.gpe) RenderGpeElement(*records.gpe, view);
-        if (records.proShift) RenderProShiftElement(*records.proShift, view);
-        if (records.hcsim) RenderHcsimElement(*records.hcsim, view);
-        if (records.sp) RenderSpElement(*records.sp, view);
-        if (records.gp2Sp) RenderGp2SpElement(*records.gp2Sp, view);
-        if (records.gp2Sp64) RenderGp2Sp64Element(*records.gp2Sp64, view);
-        if (records.tm) RenderTmElement(*records.tm, view);
+        for (size_t t = 0; t < targetCount; ++t) {
+            const DeviceKindEntry& kind = *targets[t].kind;
+            if (view.group == FunctionGroup::Brightness && kind.brightness)
+                kind.brightness(targets[t].record, view.element.argument, view.w);
+            kind.apply(targets[t].record, view);
+        }
     }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "hardware/rev_light_styles.h"
+
 enum OutputFunction : uint32_t {
     OutFnBrightness = 0,
     OutFnSteeringRange = 1,
@@ -106,17 +108,16 @@ enum OutputFunction : uint32_t {
 };
 
 // The LED mask (function 4) travels in the element's `mask`. Rev lights (function 5): `argument`
-// is a style 99 to 106 (the device's revledtype + 99) with the percentage in `value`, or this
-// code when `mask` carries the custom table's LEDs. A mask is never copied into `value`, where a
-// float would round the higher LEDs, so `value` stays 0 beside one.
-constexpr uint32_t RevLightStyleBase = 99;
-constexpr uint32_t RevLightCustomMask = 1000;
+// is a style 99 to 106 (the device's revledtype + 99) with the percentage in `value`, or
+// RevLightCustomMask when `mask` carries the custom table's LEDs. A mask is never copied into
+// `value`, where a float would round the higher LEDs, so `value` stays 0 beside one.
 
 struct AddressedRecords;
 struct DeviceCommand;
 
 // The apply code of the output pass: every element of the command, in order, rendered into the
-// report buffers of each addressed record, each kind by its own rules; a function a kind does
+// report buffers of each addressed record by its kind's entry (brightness by the entry's
+// brightness function); a function a kind does
 // not show leaves its buffers as they were. Nothing is written to a device here but the
 // brightness and steering-range packets. The command is the pass's copy: some renderings raise
 // an element's digit count for the rules that follow it.

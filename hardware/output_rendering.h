@@ -1,28 +1,15 @@
 // What the renderings of the output functions on the device kinds share: how a function code
 // is rendered, the whole-number terms of an element, the time split of the time and delta
-// displays, and the character rows of the SLI, HCSIM and SP with the renderings those three
-// have in common. Each kind's rendering lives in output_functions_<kind>.cpp; the apply code
-// of the output pass (ApplyOutputElements) calls them for every element in the kinds' order.
+// displays, and the delta renderings of the character rows. Each kind renders an element in
+// its own file (its entry's apply function); ApplyOutputElements calls them for every element
+// in the table's order.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "hardware/device_command.h"
-
-struct FanatecDevice;
-struct Gp2Device;
-struct Gp2SpDevice;
-struct Gp2Sp64Device;
-struct GpeDevice;
-struct HcsimDevice;
-struct HidWheelDevice;
-struct ProShiftDevice;
-struct SimDashDevice;
-struct SliDevice;
-struct SpDevice;
-struct TmDevice;
+#include "hardware/report_writer.h"
 
 // How an output function is rendered; every code without a rendering of its own is a number.
 enum class FunctionGroup {
@@ -82,33 +69,9 @@ std::optional<uint32_t> WholeMilliseconds(float seconds);
 // that a power-of-ten divisor shows stays as it was.
 uint32_t LastNineDigits(uint64_t n);
 
-// Character positions of the SLI, HCSIM and SP. Digits are written as zeroCode + digit: 0 on
-// the SLI and SP (digit values), '0' on the HCSIM (characters). Positions outside the row are
-// dropped.
-struct CharacterRow {
-    std::span<uint8_t> characters;
-    uint8_t zeroCode;
-
-    bool Holds(uint64_t position) const { return position < characters.size(); }
-    void Set(uint64_t position, uint8_t code) const;
-    void SetDot(uint64_t position) const;  // bit 7: the position's decimal point
-};
-// Sign at `a`, then the tens and units of the seconds and the three decimals; under ten seconds
-// the tens are blank.
-void ShowRowDelta6(const CharacterRow& row, uint64_t a, const TimeSplit& split);
+// Sign at `a` ("-" or blank), then the tens and units of the seconds and the three decimals;
+// under ten seconds the tens are blank.
+void ShowRowDelta6(const DigitRow& row, uint64_t a, const TimeSplit& split);
 // Sign ("-" or "+") at `a`, then the units of the seconds, the tenths and the hundredths; with
 // `dot` the hundredths' decimal point is lit.
-void ShowRowDelta4(const CharacterRow& row, uint64_t a, const TimeSplit& split, bool dot);
-
-void RenderSliElement(SliDevice& device, ElementView& view);
-void RenderSimDashElement(SimDashDevice& device, const ElementView& view);
-void RenderFanatecElement(FanatecDevice& device, const ElementView& view);
-void RenderHidWheelElement(HidWheelDevice& wheel, const ElementView& view);
-void RenderGp2Element(Gp2Device& device, const ElementView& view);
-void RenderGpeElement(GpeDevice& device, const ElementView& view);
-void RenderProShiftElement(ProShiftDevice& device, const ElementView& view);
-void RenderHcsimElement(HcsimDevice& device, const ElementView& view);
-void RenderSpElement(SpDevice& device, const ElementView& view);
-void RenderGp2SpElement(Gp2SpDevice& device, const ElementView& view);
-void RenderGp2Sp64Element(Gp2Sp64Device& device, const ElementView& view);
-void RenderTmElement(TmDevice& device, const ElementView& view);
+void ShowRowDelta4(const DigitRow& row, uint64_t a, const TimeSplit& split, bool dot);

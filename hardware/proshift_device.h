@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int ProShiftReportLength = 64;
 constexpr uint32_t ProShiftInterval = 20;  // ms between two reports
@@ -17,18 +18,22 @@ struct ProShiftDevice {
     uint16_t productId;
     uint8_t report[ProShiftReportLength];
     uint32_t lastSendTime;
+    uint8_t writeFailing;  // set while the report's writes fail, so that a run of them is logged once
 };
 
 extern std::vector<ProShiftDevice*> ProShiftDevices;
 extern uint32_t ProShiftPresentCount;
 
-// Made by EnumerateDevices once the device has registered; appended to ProShiftDevices.
-ProShiftDevice* CreateProShiftDevice(const HidSlot& slot, uint32_t deviceIndex);
+// Registers the device and makes its record, appended to ProShiftDevices; false when it could
+// not register.
+bool CreateProShiftDevice(const HidSlot& slot, uint32_t deviceIndex);
 
 // The report whenever 20 ms have passed since the last write; false when the write failed
-// (logged; the next interval writes again).
+// (a run of failed writes is logged once; the next send writes again).
 bool SendProShiftReport(ProShiftDevice* device);
 // Bytes 2 to 63 = 0; with the write flag written at once unless output is disabled. Always true.
 bool ShutOffProShiftDevice(ProShiftDevice* device, bool write);
-// Every PROSHIFT off, written. Always true.
-bool ShutOffProShiftDevices();
+// One output element into the report (see ApplyOutputElements).
+void RenderProShiftElement(ProShiftDevice& device, ElementView& view);
+// One step of the start-up animation on every PROSHIFT: one LED of sixteen.
+void PlayProShiftIntroStep(uint32_t step, bool testPattern);

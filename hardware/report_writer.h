@@ -1,6 +1,7 @@
 // What the report writers of the device kinds share: the device's output and clock switches,
-// the change-detecting, rate-limited data send, the immediate write of an off or brightness
-// report, the decimal number writer and the clamped counts of the rev-light styles.
+// the change-detecting, rate-limited send with its failure logging, the immediate write of an
+// off or brightness report, the digit writer of the segment and character displays, and the
+// rev-light styles of the displays with one byte per LED.
 #pragma once
 
 #include <cstdint>
@@ -14,39 +15,89 @@ constexpr uint8_t BlankCharacter = 0x20;
 bool DeviceOutputOff(uint32_t deviceIndex);
 bool DeviceClockOff(uint32_t deviceIndex);
 
-// How a kind sends its data report; the text is logged at that level when a write fails.
+// How a kind sends its data report: at most once per interval (0 where the kind's send pass
+// keeps the interval itself); a failed write is logged with the text at that level.
 struct ReportSendRule {
     uint32_t intervalMs;
     uint32_t failureLevel;
     const char* failureText;
 };
 
-// Writes the report unless the device's output is disabled, it equals the last-sent copy or
-// the rule's interval has not passed since the last send time; the copy takes the report
-// before the write, so a failed write (logged, false) is not retried until the report changes.
-// An empty `lastSent` keeps no copy: the report is written whenever the interval has passed.
-// A successful write stores the tick count as the last send time.
+enum class SendOutcome : uint8_t { Skipped, Written, Failed };
+
+// One write of the bytes; a failure is logged at `level` and gives false.
+bool WriteReport(HidDevice* device, std::span<const uint8_t> bytes, uint32_t level, const char* failureText);
+
+// The send every kind shares, without the interval: nothing while the device's output is
+// disabled or while `content` equals `lastSent`; otherwise the copy takes the content first, so
+// that a failed write is not retried until the content changes, and `header` followed by the
+// content is written. An empty `lastSent` keeps no copy: the content is written every time.
+// With `failing` a run of failed writes is logged once (the flag is set by a failure and
+// cleared by a success); without it every failure is logged.
+SendOutcome WriteWhenChanged(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> content,
+                             std::span<uint8_t> lastSent, const ReportSendRule& rule,
+                             std::span<const uint8_t> header = {}, uint8_t* failing = nullptr);
+
+// WriteWhenChanged once the rule's interval has passed since `lastSendTime`, which a successful
+// write sets to the tick count. False when the write failed.
 bool SendReportWhenChanged(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> report,
-                           std::span<uint8_t> lastSent, uint32_t& lastSendTime, const ReportSendRule& rule);
+                           std::span<uint8_t> lastSent, uint32_t& lastSendTime, const ReportSendRule& rule,
+                           uint8_t* failing = nullptr);
+
+// A send pass that keeps its kind's interval itself: true once `intervalMs` have passed since
+// the last pass, whose tick `lastPassTime` then takes, whether or not the pass writes anything.
+bool SendPassDue(uint32_t& lastPassTime, uint32_t intervalMs);
 
 // Writes the report at once (no comparison, no interval) unless the device's output is
 // disabled; a failure is logged at `level` and returns false.
 bool WriteReportNow(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> report, uint32_t level,
                     const char* failureText);
 
-// An off report: written as WriteReportNow does; when it is written the last-sent copy (if the
-// kind keeps one) takes its contents, so that the next data report is compared with what the
-// device shows now and is written even when it equals the one before the switch-off.
-bool WriteOffReport(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> report,
-                    std::span<uint8_t> lastSent, uint32_t level, const char* failureText);
+// An off report: written as WriteReportNow does (after `header`); when it is written the
+// last-sent copy (if the kind keeps one) takes its content, so that the next data report is
+// compared with what the device shows now and is written even when it equals the one before
+// the switch-off.
+bool WriteOffReport(uint32_t deviceIndex, HidDevice* device, std::span<const uint8_t> content,
+                    std::span<uint8_t> lastSent, uint32_t level, const char* failureText,
+                    std::span<const uint8_t> header = {});
 
-// The number writer of the character displays: `digitCount` decimal digits of `value` into
-// `characters` from `position` on, digit i having the weight divisor / 10^(i+1) (a weight
-// below 1 gives the digit 0), written as `zeroCode` + digit. With `blankLeadingZeros` every
-// position but the last whose limit (divisor / 10, then / 10 per position) exceeds the value
-// becomes a blank. Positions outside `characters` are dropped.
-void WriteNumberDigits(std::span<uint8_t> characters, uint32_t divisor, uint32_t value, uint32_t digitCount,
-                       uint64_t position, bool blankLeadingZeros, uint8_t zeroCode);
+// How a digit shows on a kind's displays: the code of each digit, of a dark position, and the
+// bit of a position's decimal point.
+struct DigitGlyphs {
+    uint8_t digits[10];
+    uint8_t blank;
+    uint8_t dot;
+};
+
+// Digits as their values 0 to 9 (SLI, Formula Rim) and as the characters "0" to "9" (HCSIM);
+// a dark position is a blank, bit 7 a position's point.
+inline constexpr DigitGlyphs DigitValueGlyphs = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, BlankCharacter, 0x80};
+inline constexpr DigitGlyphs DigitCharacterGlyphs = {{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'},
+                                                     BlankCharacter, 0x80};
+
+// The digit or character positions of a display: position p is bytes[p], or, where the
+// positions are scattered over a report, bytes[byteOfPosition[p]]. Positions beyond the row
+// are dropped by every writer.
+struct DigitRow {
+    uint8_t* bytes;
+    uint32_t positions;
+    const uint8_t* byteOfPosition;  // null: the positions follow each other
+    const DigitGlyphs* glyphs;
+
+    uint8_t* At(uint64_t position) const;  // null beyond the row
+    bool Holds(uint64_t position) const { return position < positions; }
+    void Set(uint64_t position, uint8_t code) const;
+    void SetDot(uint64_t position) const;
+};
+
+// The number writer of every display with digits: `digitCount` decimal digits of `value` from
+// `position` on, digit i having the weight divisor / 10^(i+1) (a weight below 1 gives the
+// digit 0), each shown as its glyph. With `blankLeadingZeros` every position but the last
+// whose limit (divisor / 10, then / 10 per position) exceeds the value goes dark.
+void WriteDigits(const DigitRow& row, uint32_t divisor, uint32_t value, uint32_t digitCount, uint64_t position,
+                 bool blankLeadingZeros);
+// The characters of a text from `position` on.
+void WriteText(const DigitRow& row, uint64_t position, const char* text);
 
 // A numbered field of a report that takes a raw number: `width` bytes (1, 2 or 4) from `byte`
 // on, low byte first; a one-byte field takes the value's low byte.
@@ -61,20 +112,30 @@ void SetNumberField(std::span<uint8_t> report, std::span<const NumberField> fiel
 // `width` bytes of the value, low byte first, from `offset` on; bytes outside the report dropped.
 void StoreLittleEndian(std::span<uint8_t> report, uint64_t offset, uint32_t width, uint32_t value);
 
-// LEDs `from` to `to` - 1 of a row of one byte per LED set to 1 (with `evenOnly` only those
-// with an even index); indexes outside the row are dropped.
+// A row of one byte per LED from a mask: LED i is 1 when bit i is set, else 0.
+void SetLedBytes(std::span<uint8_t> leds, uint32_t mask);
+// The mask of a row of one byte per LED: bit i set while LED i is lit.
+uint32_t LitLedMask(std::span<const uint8_t> leds);
+// LEDs `from` to `to` - 1 set to 1 (with `evenOnly` only those with an even index); indexes
+// outside the row are dropped.
 void LightLeds(std::span<uint8_t> leds, uint32_t from, uint32_t to, bool evenOnly = false);
-// The three blocks of the block styles: LEDs [0, first) above 0 %, [first, second) above 33 %
-// and [second, end) above 66 %; without `firstBlock` the first block is left as it is.
-void LightLedBlocks(std::span<uint8_t> leds, uint32_t percent, uint32_t first, uint32_t second, bool firstBlock,
-                    bool evenOnly);
+// One LED of sixteen, bit `step` of the two bytes (low byte first); none from step 16 on.
+void LightOneOfSixteen(uint8_t* bytes, uint32_t step);
 
-// The rev-light styles 99 to 106 on a row of one byte per LED, as the SLI and SimPrecision
-// boards draw them: bar, two-ended bar, three blocks, single LED, converging pair, even-LED
-// blocks and the KERS share in the first block (105 draws nothing). Returns false, with the row
-// untouched, for any other style.
+// What the rev-light styles leave to the kind: whether a single LED or pair counted beyond the
+// last LED lights nothing (else the last one), and whether style 106 without a KERS maximum
+// shows the bar in the first block (else nothing).
+struct RevBarRules {
+    bool nothingBeyondTheBar = false;
+    bool barInFirstBlockWithoutKers = false;
+};
+
+// The rev-light styles 99 to 106 on a row of N LEDs of one byte each: bar, two-ended bar, three
+// blocks, single LED, converging pair, even-LED blocks and the KERS share (at most N LEDs) with
+// the upper blocks; 105 draws nothing. Returns false, with the row untouched, for any other
+// style.
 bool DrawRevLedBar(std::span<uint8_t> leds, uint32_t percent, uint32_t style, uint32_t kersValue,
-                   uint32_t kersMaximum);
+                   uint32_t kersMaximum, RevBarRules rules = {});
 
 // ceil(x) as a count from 0 to `limit`; NaN and values up to 0 give 0.
 uint32_t CeilCount(float x, uint32_t limit);

@@ -9,6 +9,7 @@
 
 #include "app/clock.h"
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int SimDashReportLength = 54;
 constexpr int SimDashDigitCount = 12;
@@ -39,8 +40,9 @@ constexpr uint32_t SimDashFirstTextPosition = 12;
 constexpr uint32_t SimDashLastTextPosition = SimDashFirstTextPosition + SimDashTextLength - 1;
 constexpr int SimDashTextPositionBase = 10;
 
-// Glyphs of the 7-segment positions; bit 3 is the position's decimal point.
-extern const uint8_t SimDashDigitGlyphs[10];
+// Glyphs of the 7-segment positions (a dark position is 0); bit 3 is the position's decimal
+// point.
+extern const DigitGlyphs SimDashDigitGlyphs;
 extern const uint8_t SimDashLetterGlyphs[26];  // A to Z
 // The gear digit by gear code (0 reverse, 1 neutral, 2 first gear ...); above the table 0x80.
 extern const uint8_t SimDashGearGlyphs[SimDashGearCodeCount];
@@ -70,16 +72,16 @@ struct SimDashDevice {
 extern std::vector<SimDashDevice*> SimDashDevices;
 extern uint32_t SimDashPresentCount;
 
-// The report byte of digit position `position`; null beyond position 11.
-uint8_t* SimDashDigit(SimDashDevice* device, uint64_t position);
+// The twelve digit positions of the data report.
+DigitRow SimDashDigits(SimDashDevice* device);
 
 // The characters of a text into the LCD from text position `position` on; characters that
 // would fall outside the LCD's positions (12 to 43) are dropped.
 void SetSimDashText(SimDashDevice* device, uint64_t position, const char* text);
 
-// Made by EnumerateDevices once the device has registered; appended to SimDashDevices. Sends
-// the sleep report, then the blank data report.
-SimDashDevice* CreateSimDashDevice(const HidSlot& slot, uint32_t deviceIndex);
+// Registers the device and makes its record, appended to SimDashDevices; sends the sleep
+// report, then the blank data report. False when it could not register.
+bool CreateSimDashDevice(const HidSlot& slot, uint32_t deviceIndex);
 
 // Writes the data report when it differs from the copy last written (which it becomes first,
 // so a failed write is not repeated while the content stays). Nothing while the device's
@@ -88,14 +90,12 @@ SimDashDevice* CreateSimDashDevice(const HidSlot& slot, uint32_t deviceIndex);
 bool SendSimDashReport(SimDashDevice* device);
 // The output pass's send of one SimDash: nothing until 50 ms have passed since its last send
 // pass; then SendSimDashReport, and the pass's tick becomes the last send time whether or
-// not anything was written.
-void SendSimDashWhenDue(SimDashDevice* device);
+// not anything was written. False when the write failed.
+bool SendSimDashWhenDue(SimDashDevice* device);
 // Blanks digits, LEDs and text and puts the record's colour back; with `write` the report goes
 // out at once, also while output is disabled, and becomes the last sent copy. False when the
 // write failed (logged).
 bool ShutOffSimDashDevice(SimDashDevice* device, bool write);
-// ShutOffSimDashDevice for every SimDash; true.
-bool ShutOffSimDashDevices();
 // Sends the device the sleep report on the way out (not while its output is disabled); false
 // when the write failed.
 bool SendSimDashSleepReport(SimDashDevice* device);
@@ -103,6 +103,8 @@ bool SendSimDashSleepReport(SimDashDevice* device);
 // Sets the brightness and writes the brightness report when the value changed (or is above
 // 255), unless output is disabled.
 void SetSimDashBrightness(SimDashDevice* device, uint32_t brightness);
+// One output element into the data report (see ApplyOutputElements).
+void RenderSimDashElement(SimDashDevice& device, ElementView& view);
 // The gear digit by gear code, keeping the indicator LED in bit 6 of its byte.
 void SetSimDashGearDigit(SimDashDevice* device, uint32_t gearCode);
 // The rev LEDs by style (RevLightStyle 99 to 106) and rev percentage; the KERS value and
@@ -116,3 +118,5 @@ void FormatSimDashNumber(SimDashDevice* device, uint32_t divisor, uint32_t value
 // The clock (hours, blinking colon, minutes, day and month) on every SimDash whose clock is
 // enabled, sent at once.
 void SetSimDashTimeText(const LocalClockTime& time);
+// One step of the start-up animation on every SimDash: the product word, the rev LEDs adding up.
+void PlaySimDashIntroStep(uint32_t step, bool testPattern);

@@ -8,10 +8,7 @@
 
 #include "app/clock.h"
 #include "hardware/device_discovery.h"
-
-constexpr uint16_t SliMProductId = 0x0102;
-constexpr uint16_t SliProProductId = 0x0103;
-constexpr uint16_t SliF1ProductId = 0x1110;
+#include "hardware/product_ids.h"
 
 constexpr int SliReportLength = 54;
 constexpr int SliGearByte = 2;
@@ -33,8 +30,8 @@ struct SliDevice {
     uint32_t lastSendTime;
 };
 
-// Where a model keeps its LEDs and characters in the data report. The SLI-F1 has two more rev
-// LEDs, and everything behind them lies two bytes further on.
+// Where a model keeps its LEDs and characters in the data report, from the kind's model facts.
+// The SLI-F1 has two more rev LEDs, and everything behind them lies two bytes further on.
 struct SliGeometry {
     uint32_t revLeds;        // 13 or 15, from byte 3
     uint32_t otherLedByte;   // the first of the eleven other LEDs: 16 or 18
@@ -54,8 +51,9 @@ extern uint32_t SliBrightnessGroups[SliBrightnessGroupCount];
 // "Display:" status and makes its record.
 bool AddSliDevice(const HidSlot& slot, uint32_t deviceIndex, uint16_t productId);
 
-// The byte of character position `position` of the device's model (byte 27 + position, on
-// the SLI-F1 byte 29 + position); null for a position the model does not have.
+// The character positions of the device's model (from byte 27, on the SLI-F1 from byte 29).
+DigitRow SliCharacters(SliDevice* device);
+// The byte of character position `position`; null for a position the model does not have.
 uint8_t* SliCharacter(SliDevice* device, uint64_t position);
 
 // Writes the data report when it changed and 10 ms have passed since the last write. False
@@ -68,7 +66,7 @@ bool ShutOffSliDevice(SliDevice* device, bool write);
 // feed style 106 only. Other styles change nothing.
 void SetSliRevLeds(SliDevice* device, uint32_t percent, uint32_t style, uint32_t kersValue, uint32_t kersMaximum);
 // `digitCount` decimal digits of `value` as digit values 0 to 9 into the characters from
-// `position` on (see WriteNumberDigits).
+// `position` on (see WriteDigits).
 void FormatSliNumber(SliDevice* device, uint32_t divisor, uint32_t value, uint32_t digitCount, uint64_t position,
                      bool blankLeadingZeros);
 // The clock on every SLI-PRO and SLI-F1 whose clock is enabled (the SLI-M shows none), sent.
@@ -80,3 +78,7 @@ void SetSliGlobalBrightness(SliDevice* device, uint32_t value);
 // Group `group` (1 to 5) takes the value (FFFFFFFF changes nothing); the individual brightness
 // report then carries all five groups and is written.
 void SetSliGroupBrightness(SliDevice* device, uint32_t group, uint32_t value);
+// The brightness element: argument 0 the global brightness, 1 to 5 a group, others nothing.
+void SetSliBrightness(SliDevice* device, uint32_t argument, uint32_t value);
+// One output element into the data report (see ApplyOutputElements).
+void RenderSliElement(SliDevice& device, ElementView& view);

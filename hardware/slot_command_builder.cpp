@@ -11,6 +11,7 @@
 #include "hardware/engine_state.h"
 #include "hardware/lap_trace.h"
 #include "hardware/output_functions.h"
+#include "hardware/product_ids.h"
 #include "settings/device_settings.h"
 #include "settings/function_tables.h"
 #include "settings/insim_players.h"
@@ -30,11 +31,10 @@ uint32_t InSimSplitSeen = 0;
 
 namespace {
 
-constexpr uint32_t GenericFanatecWheelProductId = 39321;
-constexpr uint32_t FormulaRimProductId = 8209;
 // Besides the Fanatec wheels, the devices whose rev bar goes dark in the shift flash's on-phase:
 // the HID wheels and the Thrustmaster rims.
-constexpr uint32_t ShiftFlashDarkProducts[] = {49819, 49743, 49766, 49774, 5136, 46729, 46742};
+constexpr uint32_t ShiftFlashDarkProducts[] = {G27ProductId, G29ProductId, G923PlayStationProductId, G923XboxProductId,
+                                               SrwS1ProductId, TmPcRacerProductId, TmPcRacerAdvancedProductId};
 
 constexpr float KmhPerMetrePerSecond = 3.6f;
 constexpr float MphPerMetrePerSecond = 2.25f;  // the displays' own factor, not 2.237
@@ -43,6 +43,7 @@ constexpr float GallonsPerLitre = 0.264172f;
 // What every element of one build reads besides the telemetry.
 struct BuildInputs {
     const DeviceSettings& device;
+    MappedFunction& firstPair;  // pair 0 of the slot being built, as stored
     const TelemetryRecord& t;
     bool inSimData;                 // the source has InSim player data...
     const InSimPlayerTime* player;  // ...and this is the player's entry (null when missing)
@@ -61,8 +62,9 @@ bool ShiftFlashDarkensRevBar(uint32_t productId) {
                std::end(ShiftFlashDarkProducts);
 }
 
+// Of the two Formula Rims only the second shows its gear in brackets.
 bool HasGearBrackets(uint32_t productId) {
-    return IsFanatecWheelProduct(productId) || productId == FormulaRimProductId;
+    return IsFanatecWheelProduct(productId) || productId == FormulaRim2ProductId;
 }
 
 void ApplyDisplayMode(OutputElement& e) {
@@ -119,10 +121,10 @@ void FillRevLights(OutputElement& e, const BuildInputs& in) {
         e.value = AsUnsigned(in.t.RevPercent);
 }
 
-// Speed, or for GearDisplayHoldMs after a gear change (and while an upshift is due) the gear.
-// The element always starts at digit 0; the stored mapping stays as the user made it.
-void FillSpeedGear(OutputElement& e, const TelemetryRecord& t) {
-    e.argument = 0;
+// Speed, or for GearDisplayHoldMs after a gear change (and while an upshift is due) the gear,
+// at the element's own digit; the slot's first pair is moved to digit 0 in the stored mapping.
+void FillSpeedGear(OutputElement& e, const TelemetryRecord& t, MappedFunction& firstPair) {
+    firstPair.index = 0;
     if (GearChanged || UpshiftSet(t)) {
         StartMainTimer(TimerGearDisplayHold, GearDisplayHoldMs);
         GearDisplayHold = 1;
@@ -262,7 +264,7 @@ void FillValue(OutputElement& e, const BuildInputs& in) {
             e.value = static_cast<float>(t.GearCode);
         }
         break;
-    case OutFnSpeedGear: FillSpeedGear(e, t); break;
+    case OutFnSpeedGear: FillSpeedGear(e, t, in.firstPair); break;
     case OutFnFakeRevs: e.value = AsUnsigned(t.RevPercent); break;
     case OutFnGearRevs:
         e.argument = static_cast<uint32_t>(t.GearCode);
@@ -392,7 +394,7 @@ bool IsF1Game(uint32_t id) { return id == GameIdF12019 || id == GameIdF12020 || 
 }  // namespace
 
 void BuildSlotCommand(DeviceCommand& command, uint32_t deviceIndex, uint32_t group, uint32_t slot) {
-    const DeviceSettings* device = deviceIndex < MaxDevices ? DeviceSettingsTable[deviceIndex] : nullptr;
+    DeviceSettings* device = deviceIndex < MaxDevices ? DeviceSettingsTable[deviceIndex] : nullptr;
     if (!device || group >= MappingGroupCount || slot >= SlotsPerGroup) {
         LogLine(7, "WARNING: No mapping slot %u of group %u on device %u", slot, group, deviceIndex);
         command.elementCount = 0;
@@ -403,15 +405,19 @@ void BuildSlotCommand(DeviceCommand& command, uint32_t deviceIndex, uint32_t gro
     if (!gameSuppliesDeltas) UpdateLapTrace(t, ActiveGame && IsF1Game(ActiveGame->Id));
 
     // The generic Fanatec wheel goes dark in the on-phase of the pit-limiter flash.
-    if (device->productId == GenericFanatecWheelProductId && PitFlashActive && PitFlashPhase == 1) {
+    if (device->productId == FanatecOtherWheelRegistersAs && PitFlashActive && PitFlashPhase == 1) {
         command.code = DevCmdDeviceOff;
         command.elementCount = 0;
         return;
     }
 
-    const ControlMapping& mapping = device->slots[group][slot];
+    ControlMapping& mapping = device->slots[group][slot];
     const uint32_t count = std::min<uint32_t>(mapping.functionCount, MaxOutputElements);
-    const BuildInputs in{*device, t, t.InSimPlayerData != 0, t.InSimPlayerData ? FindInSimPlayer(t) : nullptr,
+    const BuildInputs in{*device,
+                         mapping.functions[0],
+                         t,
+                         t.InSimPlayerData != 0,
+                         t.InSimPlayerData ? FindInSimPlayer(t) : nullptr,
                          gameSuppliesDeltas};
     for (uint32_t i = 0; i < count; ++i) {
         OutputElement& e = command.elements[i];

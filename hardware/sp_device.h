@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int SpReportLength = 31;
 constexpr int SpCharacterByte = 2;
@@ -28,8 +29,9 @@ struct SpDevice {
 extern std::vector<SpDevice*> SpDevices;
 extern uint32_t SpPresentCount;
 
-// Made by EnumerateDevices once the device has registered; appended to SpDevices.
-SpDevice* CreateSpDevice(const HidSlot& slot, uint32_t deviceIndex);
+// Registers the device and makes its record, appended to SpDevices; false when it could not
+// register.
+bool CreateSpDevice(const HidSlot& slot, uint32_t deviceIndex);
 
 // The report when it changed and 10 ms have passed since the last write; false when the write
 // failed (logged; not retried until the report changes).
@@ -37,11 +39,9 @@ bool SendSpReport(SpDevice* device);
 // Characters blank, bytes 5 to 15 (LEDs, rumble) 0, bytes 16 to 30 as they are; with the write
 // flag written at once unless output is disabled. Always true.
 bool ShutOffSpDevice(SpDevice* device, bool write);
-// Every Formula Rim off, written. Always true.
-bool ShutOffSpDevices();
 
 // `digitCount` decimal digits of `value` as digit values into the characters from `position`
-// on (see WriteNumberDigits).
+// on (see WriteDigits).
 void FormatSpNumber(SpDevice* device, uint32_t divisor, uint32_t value, uint32_t digitCount, uint64_t position,
                     bool blankLeadingZeros);
 // The gear in characters `position` and `position` + 1: "r", "n" or the gear number (two
@@ -50,3 +50,8 @@ void SetSpGearCode(SpDevice* device, uint64_t position, uint32_t gearCode);
 // The nine rev LEDs by a rev-light style (99 to 106; 105 changes nothing) from a percentage;
 // the KERS value and maximum feed style 106 only.
 void SetSpRevLeds(SpDevice* device, uint32_t percent, uint32_t style, uint32_t kersValue, uint32_t kersMaximum);
+// One output element into the report (see ApplyOutputElements).
+void RenderSpElement(SpDevice& device, ElementView& view);
+// One step of the start-up animation on every rim: "SLI" (with the test pattern "888") and the
+// rev LEDs adding up.
+void PlaySpIntroStep(uint32_t step, bool testPattern);

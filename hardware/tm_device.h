@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hardware/device_discovery.h"
+#include "hardware/product_ids.h"
 
 constexpr int TmLedReportLength = 6;
 constexpr int TmBrightnessReportLength = 5;
@@ -26,16 +27,19 @@ struct TmDevice {
 extern std::vector<TmDevice*> TmDevices;
 extern uint32_t TmPresentCount;
 
-// Made by EnumerateDevices once the device has registered; appended to TmDevices.
-TmDevice* CreateTmDevice(const HidSlot& slot, uint32_t deviceIndex);
+// Registers the wheel (with the "TS-PC Racer" status after it) and makes its record, appended to
+// TmDevices; false when it could not register.
+bool CreateTmDevice(const HidSlot& slot, uint32_t deviceIndex);
 
 // The LED report when it changed and 20 ms have passed since the last write; false when the
 // write failed (logged; not retried until the report changes).
 bool SendTmReport(TmDevice* device);
 // LED mask 0; with the write flag written at once unless output is disabled. Always true.
 bool ShutOffTmDevice(TmDevice* device, bool write);
-// Every Thrustmaster wheel off, written. Always true.
-bool ShutOffTmDevices();
 // Brightness 100 / (255 / value) in integer division, the value taken as 1 to 255 (0 gives 0,
 // above 255 gives 100); a result that differs from the report's is stored and written.
 void SetTmBrightness(TmDevice* device, uint32_t value);
+// One output element into the LED report (see ApplyOutputElements).
+void RenderTmElement(TmDevice& device, ElementView& view);
+// One step of the start-up animation on every wheel: one LED of sixteen.
+void PlayTmIntroStep(uint32_t step, bool testPattern);

@@ -130,7 +130,7 @@ void SetProductDefaults(DeviceSettings& record) {
         const uint32_t pages[] = {7, 10, 63, 24};
         for (int s = 0; s < 4; ++s) SetFunctions(record.slots[GroupSwitchLeft][s], 0, {{0, pages[s]}});
         record.slotCount[GroupSwitchLeft] = 4;
-    } else if (product == 258) {  // SLI-M
+    } else if (product == SliMProductId) {
         SetLedMasks(record, {{0, DashUpshift | DashWarningAbs | DashSignalLeft},
                              {1, DashWarningFuelLow | FlagYellow},
                              {2, ThreeWarnings},
@@ -138,12 +138,12 @@ void SetProductDefaults(DeviceSettings& record) {
                              {4, DashWarningTractionControl},
                              {5, DashUpshift | DashSignalRight | FlagBlue}});
         first.functionCount = 3;
-    } else if (product == 259) {  // SLI-PRO
+    } else if (product == SliProProductId) {
         SetSliProLeds(record);
         SetFunctions(first, 3, {{0, 22}, {3, 10}});
         first.functionCount = 5;
         SetRightSlot(record, {6, 32});
-    } else if (product == 4368) {  // SLI-F1
+    } else if (product == SliF1ProductId) {
         SetLedMasks(record, {{0, DashWarningFuelLow | FlagYellow},
                              {1, DashUpshift | DashWarningAbs | DashSignalLeft},
                              {2, ThreeWarnings},
@@ -170,35 +170,36 @@ void SetProductDefaults(DeviceSettings& record) {
         SetRightSlot(record, {6, 32});
         record.slotCount[GroupSwitchLcd] = 1;
         record.shownGroup[OutputLcd] = GroupSwitchLcd;
-    } else if (product == 26889) {  // HCSIM 8-segment
+    } else if (product == HcsimProductId) {
         SetFunctions(first, 0, {{Nd, FunctionLedMask}, {Nd, FunctionRevLights}, {0, 22}});
         first.functionCount = 3;
         SetRightSlot(record, {4, 10});
-    } else if (IsOneOf(product, {5136, 46729, 46742, 49743, 49766, 49774, 49819})) {  // HID wheels
+    } else if (IsOneOf(product, {SrwS1ProductId, TmPcRacerProductId, TmPcRacerAdvancedProductId, G29ProductId,
+                                 G923PlayStationProductId, G923XboxProductId, G27ProductId})) {  // wheels with rev LEDs
         SetFunctions(first, 0, {{Nd, FunctionLedMask}, {Nd, FunctionRevLights}});
         first.functionCount = 2;
-    } else if (product == 51715) {  // Logitech Momo
+    } else if (product == MomoProductId) {
         SetLedMasks(record, {{0, DashUpshift | DashSignalLeft}, {1, DashUpshift | DashSignalRight}});
         SetFunctions(first, 0, {{Nd, FunctionLedMask}});
         first.functionCount = 1;
-    } else if (product == 35505) {  // PROSHIFT
+    } else if (product == ProShiftProductId) {
         SetLedMasks(record, {{0, DashUpshift}, {1, DashUpshift}});
-    } else if (product == 6201) {  // Fanatec pedals
+    } else if (product == FanatecPedalsProductId) {
         SetFunctions(first, 0, {{Nd, FunctionPedalRumble}});
         first.functionCount = 1;
-    } else if (product == 6203) {
+    } else if (product == FanatecPedals2ProductId) {
         SetFunctions(first, 0, {{Nd, FunctionPedalRumble}, {Nd, 85}});
         first.functionCount = 2;
-    } else if (product == 514 || product == 8209) {  // SimPrecision Formula Rim
+    } else if (product == FormulaRimProductId || product == FormulaRim2ProductId) {
         SetFunctions(first, 0, {{0, 63}, {Nd, FunctionLedMask}, {Nd, FunctionRevLights}});
         first.functionCount = 3;
-    } else if (product == 8208 || product == 8210) {  // Steering Wheel Display
+    } else if (product == SteeringWheelDisplayProductId || product == SteeringWheelDisplay2ProductId) {
         SetWheelDisplayLeds(record);
         // Function 10 is left as it was.
         SetFunctions(first, 3, {{1, 18}, {2, 10}, {3, 47}, {4, 49}, {5, 82}, {6, 12}, {1, 32}});
         SetFunctions(first, 11, {{2, 83}, {3, 84}, {4, 33}});
         first.functionCount = 14;
-    } else if (product == 3095) {  // SimPrecision Wheel Display
+    } else if (product == WheelDisplayProductId) {  // the SimPrecision Wheel Display
         SetWheelDisplayLeds(record);
         for (uint32_t s = 0; s < 3; ++s) {
             ControlMapping& page = record.slots[GroupSwitchLeft][s];
@@ -213,13 +214,15 @@ void SetProductDefaults(DeviceSettings& record) {
 }
 
 bool IsHidWheelWithOldOrder(uint32_t productId) {
-    return productId == 49819 || productId == 49743 || productId == 5136;
+    return productId == G27ProductId || productId == G29ProductId || productId == SrwS1ProductId;
 }
 
 }  // namespace
 
 bool IsFanatecWheelProduct(uint32_t productId) {
-    return IsOneOf(productId, {1, 4, 6, 7, 910, 3587, 3588, 39321});
+    return IsOneOf(productId, {FanatecCswV2ProductId, FanatecCswV2NumberedProductId, FanatecDd1ProductId,
+                               FanatecDd2ProductId, FanatecCswProductId, FanatecCslEliteProductId,
+                               FanatecCslElitePs4ProductId, FanatecOtherWheelRegistersAs});
 }
 
 std::array<StepControlRef, StepControlCount> StepControls(DeviceSettings& record) {
@@ -252,7 +255,7 @@ void SetDeviceDefaults(DeviceSettings& record) {
 }
 
 void AddMandatoryFunctions(DeviceSettings& record) {
-    if (record.productId != 259 && record.productId != SimDashProductId) return;
+    if (record.productId != SliProProductId && record.productId != SimDashProductId) return;
     for (uint32_t group : {GroupSwitchLeft, GroupPeekLeft}) {
         uint32_t used = std::min<uint32_t>(record.slotCount[group], SlotsPerGroup);
         for (uint32_t s = 0; s < used; ++s)
@@ -294,7 +297,7 @@ DeviceSettings* AddDeviceFromConfig(uint32_t productId, const char* serial) {
         ForEachLeftSlot(*record, [](ControlMapping& slot) {
             AppendWhenMissing(slot, {FunctionWheelRumble, FunctionPedalRumble, FunctionSteeringRange});
         });
-    } else if (record->productId == 514 || record->productId == 8209) {
+    } else if (record->productId == FormulaRimProductId || record->productId == FormulaRim2ProductId) {
         ForEachLeftSlot(*record, [](ControlMapping& slot) { AppendWhenMissing(slot, {FunctionWheelRumble}); });
     }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "hardware/product_ids.h"
+
 constexpr int MaxDevices = 10;
 constexpr int DeviceTextLength = 260;
 constexpr int MappingGroupCount = 6;
@@ -91,7 +93,6 @@ extern std::vector<DeviceSettings*> DeviceSettingsList;
 // it increments it after each AddDeviceFromConfig and resets it on re-enumeration.
 extern uint32_t DeviceCount;
 
-constexpr uint32_t SimDashProductId = 1732;
 // The Fanatec bases and wheels (1, 4, 6, 7, 910, 3587, 3588, 39321).
 bool IsFanatecWheelProduct(uint32_t productId);
 

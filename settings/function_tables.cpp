@@ -216,7 +216,7 @@ bool LedFunctionListed(const LedFunction& row) {
 }
 
 bool IsWheelDisplayProduct(uint32_t productId) {
-    return IsFanatecWheelProduct(productId) || productId == 514 || productId == 8209;
+    return IsFanatecWheelProduct(productId) || productId == FormulaRimProductId || productId == FormulaRim2ProductId;
 }
 
 bool DisplayModeOffered(const DisplayMode& row, uint32_t productId, uint32_t group, uint32_t freeDigits) {

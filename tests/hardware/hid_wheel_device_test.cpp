@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,9 @@ TEST_F(HidWheels, RevLightStylesByModel) {
         {0x1038, 0x1410, 103, 0, 0, 0, 0x00, 0x00},
         {0x1038, 0x1410, 101, 67, 0, 0, 0xFF, 0x7F},
         {0x1038, 0x1410, 104, 67, 0, 0, 0x55, 0x55},
+        {0x1038, 0x1410, 106, 50, 50, 100, 0xE7, 0x03},   // ceil(5 / 100 x 50) = 3 KERS LEDs and group B
+        {0x1038, 0x1410, 106, 100, 100, 100, 0xFF, 0x7F},  // a full KERS group and groups B and C
+        {0x1038, 0x1410, 106, 70, 40, 0, 0xE0, 0x7F},      // no KERS maximum: groups B and C
         // G923: a mask for styles other than 99 (never written); 100 and 103 as low and high byte.
         {0x046D, 0xC26E, 101, 100, 0, 0, 0x12, 0x1F},
         {0x046D, 0xC26E, 103, 100, 0, 0, 0x0A, 0x00},  // k = 4: bits 3 and 1
@@ -199,19 +203,30 @@ TEST_F(HidWheels, ReportIsWrittenEvery20MsWhetherOrNotItChanged) {
     EXPECT_EQ(wheel->lastSendTime, 1020u);
 }
 
-TEST_F(HidWheels, FailedWriteIsLoggedAndNotRepeatedUntilTheReportChanges) {
+// The report keeps going out while its writes fail; a run of failures is logged once.
+TEST_F(HidWheels, FailingWritesAreRetriedAndLoggedOncePerRun) {
     SimHidId id = -1;
     HidWheelDevice* wheel = Wheel(0x1038, 0x1410, &id);
+    auto failuresLogged = [] {
+        const std::vector<std::string> lines = LoggedSinceOpen();
+        return std::count(lines.begin(), lines.end(), "0: Error sending HID DataPacket");
+    };
     SimHidSetFailures(id, SimFailWrite);
     EXPECT_FALSE(SendHidWheelReport(wheel));
-    EXPECT_TRUE(Logged("0: Error sending HID DataPacket"));
+    AdvanceVirtualClock(20);
+    EXPECT_FALSE(SendHidWheelReport(wheel)) << "the same report is tried again";
+    EXPECT_EQ(failuresLogged(), 1);
+
     SimHidSetFailures(id, 0);
     AdvanceVirtualClock(20);
     EXPECT_TRUE(SendHidWheelReport(wheel));
-    EXPECT_TRUE(SimHidWritesTo(id).empty());
-    SetHidWheelRevLeds(wheel, 100, 101, 0, 0);
-    EXPECT_TRUE(SendHidWheelReport(wheel));
-    EXPECT_EQ(SimHidWritesTo(id).size(), 1u);
+    ASSERT_EQ(SimHidWritesTo(id).size(), 1u) << "the unchanged report, once the device takes it";
+    EXPECT_EQ(SimHidWritesTo(id)[0], ReportOf(*wheel));
+
+    SimHidSetFailures(id, SimFailWrite);
+    AdvanceVirtualClock(20);
+    EXPECT_FALSE(SendHidWheelReport(wheel));
+    EXPECT_EQ(failuresLogged(), 2) << "a new run of failures";
 }
 
 TEST_F(HidWheels, G923WritesNoReport) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "hardware/device_command.h"
 #include "hardware/hid_wheel_device.h"
 #include "hardware/hid_wheel_device_win.h"
 #include "hardware/startup_animation.h"
@@ -175,6 +176,44 @@ TEST_F(WheelSdk, G923RevLedsGoThroughTheSdkAtMostEvery20Ms) {
     EXPECT_TRUE(HidWheelRegistry.sdkIndices.empty());
     EXPECT_TRUE(HidWheelRegistry.directInputDevices.empty());
     EXPECT_FALSE(SdkLoaded());
+}
+
+// Two G923 wheels: each registers, and the SDK opens each of them under its own index. Every
+// update of either wheel's record reaches both SDK wheels, each record keeping its own 20 ms, so
+// neither wheel is left without updates.
+TEST_F(WheelSdk, TwoG923WheelsEachGetTheirOwnSdkIndexAndEveryUpdate) {
+    SimHidId first = SimHidAdd(Interface(0x046D, 0xC26E, "G1", "G923 Racing Wheel"));
+    SimHidId second = SimHidAdd(Interface(0x046D, 0xC266, "G2", "G923 Racing Wheel"));
+    testing::internal::CaptureStdout();
+    EnumerateDevices(false);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(HidWheelDevices.size(), 2u);
+    EXPECT_EQ(HidWheelDevices[0]->deviceIndex, 0u);
+    EXPECT_EQ(HidWheelDevices[1]->deviceIndex, 1u);
+    ASSERT_EQ(WheelSdkInitialise(), WheelSdkOk);
+    support(1, 3);
+    OpenMouseThroughTheCallback();
+    support(1, 4);
+    OpenMouseThroughTheCallback();
+    ASSERT_EQ(HidWheelRegistry.sdkIndices, (std::vector<uint32_t>{3, 4}));
+    SimHidClearWrites();
+    std::string before = Calls();
+
+    SetHidWheelRevLeds(HidWheelDevices[0], 40, 99, 0, 0);
+    SetHidWheelRevLeds(HidWheelDevices[1], 60, 99, 0, 0);  // its own 20 ms
+    AdvanceVirtualClock(10);
+    SetHidWheelRevLeds(HidWheelDevices[0], 45, 99, 0, 0);  // within the first wheel's 20 ms
+    AdvanceVirtualClock(10);
+    SetHidWheelRevLeds(HidWheelDevices[0], 50, 99, 0, 0);
+    EXPECT_EQ(Calls().substr(before.size()),
+              "leds 3 40 1 100\nleds 4 40 1 100\nleds 3 60 1 100\nleds 4 60 1 100\n"
+              "leds 3 50 1 100\nleds 4 50 1 100\n");
+
+    before = Calls();
+    ExecuteDeviceCommand(MakeDeviceCommand(DevCmdAllOff, 0));
+    EXPECT_EQ(Calls().substr(before.size()), "leds 3 0 1 1\nleds 4 0 1 1\nleds 3 0 1 1\nleds 4 0 1 1\n");
+    EXPECT_TRUE(SimHidWritesTo(first).empty());
+    EXPECT_TRUE(SimHidWritesTo(second).empty());
 }
 
 TEST_F(WheelSdk, AnimationLightsTheSdkWheelsStepByStep) {

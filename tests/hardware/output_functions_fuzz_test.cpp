@@ -209,7 +209,7 @@ std::vector<std::vector<SimHidInterface>> UnitGroups() {
          Unit(0x1DD2, SliF1ProductId, 0x0100, SliReportLength), Unit(0x16D0, 0x06C4, 0x0100, 65, 1),
          FanatecBase(0x0E03, "FUZZ", 1), FanatecBase(0x0006, "FUZZ", 2), FanatecInterface(0x0011, "FUZZ"),
          FanatecInterface(0x1839, "FUZZ"), Unit(0x046D, G27ProductId, 0x0100, HidWheelReportLength),
-         Unit(SrwS1VendorId, 0x1410, 0x0100, HidWheelReportLength)},
+         Unit(SteelseriesVendorId, 0x1410, 0x0100, HidWheelReportLength)},
         {Unit(0x1DD2, 0x2010, 0x0103, Gp2ReportLength), Unit(0x1DD2, 0x2010, 0x0109, GpeReportLength),
          Unit(0x04D8, 0x8AB1, 0x0100, ProShiftReportLength), Unit(0x04D8, 0x6909, 0x0100, HcsimReportLength),
          Unit(0x1DD2, 0x0202, 0x0100, SpReportLength), Unit(0x16D0, 0x0C17, 0x0200, Gp2SpReportLength),

@@ -17,7 +17,7 @@
 #include "hardware/device_command.h"
 #include "hardware/fanatec_device.h"
 #include "hardware/hid_wheel_device.h"
-#include "hardware/output_pass.h"
+#include "hardware/kind_table.h"
 #include "hardware/simdash_device.h"
 #include "tests/hardware/fanatec_fixture.h"
 #include "tests/hardware/kind_fixture.h"
@@ -80,7 +80,7 @@ const UnitInfo& InfoOf(Unit unit) {
          [] { return FanatecBlocks(*FanatecDevices.at(0)); }, true},
         {"G27", [] { return Declared(0x046D, G27ProductId, 0x0100, HidWheelReportLength); },
          [] { return Of(HidWheelDevices.at(0)->ledReport); }, false},
-        {"SRW-S1", [] { return Declared(SrwS1VendorId, 0x1410, 0x0100, HidWheelReportLength); },
+        {"SRW-S1", [] { return Declared(SteelseriesVendorId, 0x1410, 0x0100, HidWheelReportLength); },
          [] { return Of(HidWheelDevices.at(0)->ledReport); }, false},
         {"GP2", [] { return Declared(0x1DD2, 0x2010, 0x0100, Gp2ReportLength); },
          [] { return Of(Gp2Devices.at(0)->report); }, true},
@@ -277,8 +277,20 @@ const std::vector<RenderCase>& RenderCases() {
          {{50, '1'}, {51, ':'}, {52, '2'}, {53, '3'}}},
         {"a text at a digit position is dropped", U::SimDash, {},
          {Element(OutFnLapTime8, 0, 83.456f, 8), Element(OutFnDeltaToBest7, 44, 1, 7)}, {}},
-        {"a delta whose digits would run into the text is dropped", U::SimDash, {},
-         {Element(OutFnDeltaToBest6, 11, -1, 6), Element(OutFnDeltaToBest4, 44, -1, 4)}, {}},
+        {"six-digit delta in the text: its digits as text", U::SimDash, {}, {Element(OutFnDeltaToBest6, 20, 0.523f, 6)},
+         {{31, '0'}, {32, '0'}, {33, '5'}, {34, '2'}, {35, '3'}}},
+        {"six-digit negative delta in the text: the sign has no digit there", U::SimDash, {},
+         {Element(OutFnDeltaToSessionBest6, 30, -12.345f, 6)}, {{41, '1'}, {42, '2'}, {43, '3'}, {44, '4'}, {45, '5'}}},
+        {"four-digit delta in the text", U::SimDash, {}, {Element(OutFnDeltaToBest4, 20, 1.5f, 4)},
+         {{31, '1'}, {32, '5'}, {33, '0'}}},
+        {"a delta at position 11: the sign on the last digit, the digits in the text", U::SimDash, {},
+         {Element(OutFnDeltaToBest6, 11, -1, 6)}, {{16, 0x20}, {22, '0'}, {23, '1'}, {24, '0'}, {25, '0'}, {26, '0'}}},
+        {"a delta beyond the text is dropped", U::SimDash, {},
+         {Element(OutFnDeltaToBest4, 43, -1, 4), Element(OutFnDeltaToBest6, 44, -1, 6)}, {}},
+        {"a number in the text: a negative value, wrapped above 2^31, shows as negative", U::SimDash, {},
+         {Element(OutFnOilTemp, 12, -5.0f, 3)}, {{22, '-'}, {23, '0'}, {24, '5'}}},
+        {"a number in the text: the text of the largest value is cut at the end of the LCD", U::SimDash, {},
+         {Element(OutFnOilTemp, 40, 4.0e9f, 10)}, {{50, '-'}, {51, '2'}, {52, '9'}, {53, '4'}}},
 
         // Fanatec blocks: display 0-4, LEDs 5-9, rumble A 10-14, rumble B 15-19.
         {"gear code 12 shows 11", U::CslBase, {}, {Gear(12)}, {{2, 0x06}, {3, 0x06}}},
@@ -379,8 +391,12 @@ const std::vector<RenderCase>& RenderCases() {
         {"SP wheel rumble switched off, engine rumble", U::Sp, {},
          {Element(OutFnWheelRumble, 0, 30), Element(OutFnEngineRumble, 1, 30)}, {}},
         {"SP letter-prefixed laps", U::Sp, {}, {Element(OutFnLaps3, 0, 7, 2)}, {{2, 'L'}, {3, 0}, {4, 7}}},
-        {"SP four-digit delta keeps off LED 0", U::Sp, {LedMask(0x1)}, {Element(OutFnDeltaToBest4, 0, -0.523f, 4)},
-         {{2, '-'}, {3, 0}, {4, 5}}},
+        {"SP four-digit delta: the hundredths with their point in byte 5", U::Sp, {},
+         {Element(OutFnDeltaToOptimal4, 0, 1.5f, 4)}, {{2, '+'}, {3, 1}, {4, 5}, {5, 0x80}}},
+        {"SP four-digit delta over a lit LED 0", U::Sp, {LedMask(0x1)}, {Element(OutFnDeltaToBest4, 0, -0.523f, 4)},
+         {{2, '-'}, {3, 0}, {4, 5}, {5, 0x82}}},
+        {"SP four-digit delta at the last character runs on into bytes 5 to 7", U::Sp, {},
+         {Element(OutFnDeltaToBest4, 2, -0.523f, 4)}, {{4, '-'}, {5, 0}, {6, 5}, {7, 0x82}}},
         {"SP number", U::Sp, {}, {Element(OutFnSpeed, 1, 42, 2)}, {{3, 4}, {4, 2}}},
         {"SP position beyond the three characters", U::Sp, {},
          {Element(OutFnSpeed, 3, 42, 2), Element(OutFnGear, 3, 2)}, {}},

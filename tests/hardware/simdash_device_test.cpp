@@ -251,7 +251,7 @@ TEST_F(SimDash, SwitchOffWritesEvenWithOutputOffAndBecomesTheLastSentCopy) {
     SimHidClearWrites();
 
     Settings().outputOff = 1;
-    EXPECT_TRUE(ShutOffSimDashDevices());
+    EXPECT_TRUE(ShutOffSimDashDevice(dash, true));
     Bytes off = BlankDataReport();
     off[18] = 0x10, off[19] = 0x20, off[20] = 0x30;
     ASSERT_EQ(Writes().size(), 1u);

@@ -120,7 +120,8 @@ TEST_F(SimPrecision, SpRevLightStyles) {
         {106, 50, 10, 0, "000111000"},
         {106, 0, 50, 50, "111000000"},   // 3 / 100 taken as 0.03, not as 0
         {106, 0, 100, 100, "111000000"},
-        {106, 70, 900, 100, "111111111"},  // the share stays in the first block
+        {106, 0, 200, 100, "111111000"},   // the share runs on past the first block
+        {106, 0, 900, 100, "111111111"},   // up to the nine LEDs
         {200, 50, 0, 0, "000000000"},
     };
     for (const Case& c : cases) {

@@ -122,7 +122,8 @@ TEST_F(Sli, RevLightStyles) {
         {SliProProductId, 106, 50, 10, 0, "0000111110000"},  // no maximum: the first block stays dark
         {SliProProductId, 106, 0, 100, 100, "1111000000000"},
         {SliProProductId, 106, 0, 25, 50, "1100000000000"},  // a maximum below 100 divides by 0.5
-        {SliProProductId, 106, 0, 300, 100, "1111000000000"},  // the share stays in its block
+        {SliProProductId, 106, 0, 300, 100, "1111111111110"},  // the share runs on past its block
+        {SliF1ProductId, 106, 0, 1000, 100, "111111111111111"},  // up to the model's rev LEDs
         {SliF1ProductId, 106, 70, 100, 100, "111111111111111"},
     };
     for (const Case& c : cases) {

@@ -380,31 +380,34 @@ TEST_F(BuilderTest, GenericFanatecWheelGoesDarkInThePitFlashOnPhase) {
 }
 
 TEST_F(BuilderTest, SpeedGearShowsTheGearForTheHoldThenTheSpeed) {
-    // Speed-and-gear as the second pair; the first pair's stored digit must survive the build.
+    // Speed-and-gear as the second pair: it is drawn at its own digit, and the slot's first pair
+    // is moved to digit 0 in the stored mapping, from the next build on.
     MapSlot({{5, 63}, {2, 7}});
     CurrentTelemetry.Speed = 20;
     CurrentTelemetry.GearCode = 3;
     GearChanged = 1;
     DeviceCommand command = Build();
-    ExpectElement(command.elements[1], {6, 0, 1, 3, 1000, 3});
+    ExpectElement(command.elements[1], {6, 2, 1, 3, 1000, 3});
+    EXPECT_EQ(command.elements[0].argument, 5u) << "read before the speed-and-gear pair";
     EXPECT_EQ(timerRequests, (Requests{{TimerGearDisplayHold, GearDisplayHoldMs}}));
     EXPECT_EQ(GearDisplayHold, 1);
 
+    const ControlMapping& stored = device->slots[0][0];
+    EXPECT_EQ(stored.functions[0].index, 0u);
+    EXPECT_EQ(stored.functions[1].index, 2u);
+
     GearChanged = 0;  // still within the hold
-    ExpectElement(Build().elements[1], {6, 0, 1, 3, 1000, 3});
+    command = Build();
+    ExpectElement(command.elements[1], {6, 2, 1, 3, 1000, 3});
+    EXPECT_EQ(command.elements[0].argument, 0u);
     EXPECT_EQ(timerRequests.size(), 1u);
 
     TogglePhaseByte(TimerGearDisplayHold);  // the hold's tick
-    ExpectElement(Build().elements[1], {10, 0, 1, 3, 1000, 72});
+    ExpectElement(Build().elements[1], {10, 2, 1, 3, 1000, 72});
     EXPECT_EQ(timerRequests.back(), std::make_pair(uint32_t{TimerGearDisplayHold}, 0u));
 
     ImperialUnits = 1;
     EXPECT_FLOAT_EQ(Build().elements[1].value, 45);
-
-    const ControlMapping& stored = device->slots[0][0];
-    EXPECT_EQ(stored.functions[0].index, 5u);
-    EXPECT_EQ(stored.functions[1].index, 2u);
-    EXPECT_EQ(command.elements[0].argument, 5u);
 }
 
 TEST_F(BuilderTest, SpeedGearBlinksTheGearBracketsWhileAnUpshiftIsDue) {
