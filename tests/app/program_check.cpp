@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,14 +69,17 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM parameter) {
 struct Program {
     PROCESS_INFORMATION process{};
 
-    Program() {
+    // Started in `workingFolder`, or in the test's own when it is empty.
+    explicit Program(const std::string& workingFolder = "") {
         const char* exe = std::getenv("VORNELUX_EXE");
         EXPECT_NE(exe, nullptr) << "VORNELUX_EXE is not set";
         if (!exe) return;
         std::string command = std::string("\"") + exe + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        EXPECT_TRUE(CreateProcessA(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+        const char* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
+        EXPECT_TRUE(
+            CreateProcessA(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process));
     }
     ~Program() {
         if (!process.hProcess) return;
@@ -148,6 +152,69 @@ TEST(Program, ASecondCopyShowsTheFirstOneAndEnds) {
     EXPECT_EQ(lines[0], "0: Log opened with debug level: 4") << "the second start emptied the log";
     EXPECT_NE(std::find(lines.begin(), lines.end(), "0: Vornelux already running, giving focus"), lines.end());
     Close(first, window);
+}
+
+// A file where the per-user folder belongs, for one test; the folder, if any, is put back.
+struct UserFolderBlockedByAFile {
+    std::string folder = UserFolder();
+    std::string away = folder + ".away";
+    bool existed = GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+    UserFolderBlockedByAFile() {
+        if (existed) {
+            EXPECT_TRUE(MoveFileA(folder.c_str(), away.c_str()));
+        }
+        WriteFileText(folder, "not a folder");
+    }
+    ~UserFolderBlockedByAFile() {
+        DeleteFileA(folder.c_str());
+        if (existed) MoveFileA(away.c_str(), folder.c_str());
+    }
+};
+
+struct MessageBoxSearch {
+    DWORD processId;
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK FindMessageBox(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<MessageBoxSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char title[64] = "";
+    GetWindowTextA(window, title, sizeof title);
+    if (owner != search->processId || std::string(title) != search->caption) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM parameter) {
+    char text[512] = "";
+    GetWindowTextA(child, text, sizeof text);
+    reinterpret_cast<std::vector<std::string>*>(parameter)->push_back(text);
+    return TRUE;
+}
+
+TEST(Program, WithoutItsFolderItSaysSoAndEnds) {
+    UserFolderBlockedByAFile blocked;
+    ScopedTempDir start;
+    Program program(start.path.string());
+    MessageBoxSearch search{program.process.dwProcessId, "No profiles directory", nullptr};
+    DWORD started = GetTickCount();
+    while (!search.found && GetTickCount() - started < StartLimitMs &&
+           WaitForSingleObject(program.process.hProcess, 50) == WAIT_TIMEOUT)
+        EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&search));
+    ASSERT_NE(search.found, nullptr) << "the message box";
+    std::vector<std::string> texts;
+    EnumChildWindows(search.found, CollectText, reinterpret_cast<LPARAM>(&texts));
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "Unable to set the working directory to load and save profiles.\r\n"
+                        "Please make sure you have rights in your users folder.\r\n\r\nVornelux will now exit."),
+              texts.end());
+    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.Ended(), 0);
+    EXPECT_FALSE(std::filesystem::exists(start.path / "lastlog.txt")) << "no log is written anywhere";
+    EXPECT_EQ(ReadFileText(blocked.folder), "not a folder");
 }
 
 // Sets "Startminimized" in the program's key for one test and puts the key back as it was.
