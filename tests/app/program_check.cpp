@@ -52,16 +52,17 @@ struct UserGlobalConfig {
 
 struct WindowSearch {
     DWORD processId;
+    const char* title;
     HWND found;
 };
 
-BOOL CALLBACK FindProgramWindow(HWND window, LPARAM parameter) {
+BOOL CALLBACK FindWindowOfProcess(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<WindowSearch*>(parameter);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    char title[32] = "";
+    char title[64] = "";
     GetWindowTextA(window, title, sizeof title);
-    if (owner != search->processId || std::string(title) != "Vornelux") return TRUE;
+    if (owner != search->processId || std::string(title) != search->title) return TRUE;
     search->found = window;
     return FALSE;
 }
@@ -98,16 +99,23 @@ struct Program {
         return static_cast<long>(code);
     }
 
-    // Its window titled "Vornelux" once its start-up has shown it (or not): the log's level-6
-    // line after the showing, which UserGlobalConfig lets through.
-    HWND MainWindow() const {
-        WindowSearch search{process.dwProcessId, nullptr};
+    // Its top-level window with that title, once there is one while it runs; null otherwise.
+    HWND WindowTitled(const char* title) const {
+        WindowSearch search{process.dwProcessId, title, nullptr};
         DWORD started = GetTickCount();
         while (!search.found && GetTickCount() - started < StartLimitMs &&
                WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT)
-            EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
-        while (search.found && !StartUpFinished() && GetTickCount() - started < StartLimitMs) Sleep(50);
+            EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
         return search.found;
+    }
+
+    // Its window titled "Vornelux" once its start-up has shown it (or not): the log's level-6
+    // line after the showing, which UserGlobalConfig lets through.
+    HWND MainWindow() const {
+        DWORD started = GetTickCount();
+        HWND window = WindowTitled("Vornelux");
+        while (window && !StartUpFinished() && GetTickCount() - started < StartLimitMs) Sleep(50);
+        return window;
     }
 };
 
@@ -171,23 +179,6 @@ struct UserFolderBlockedByAFile {
     }
 };
 
-struct MessageBoxSearch {
-    DWORD processId;
-    const char* caption;
-    HWND found;
-};
-
-BOOL CALLBACK FindMessageBox(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<MessageBoxSearch*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    char title[64] = "";
-    GetWindowTextA(window, title, sizeof title);
-    if (owner != search->processId || std::string(title) != search->caption) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 BOOL CALLBACK CollectText(HWND child, LPARAM parameter) {
     char text[512] = "";
     GetWindowTextA(child, text, sizeof text);
@@ -199,19 +190,20 @@ TEST(Program, WithoutItsFolderItSaysSoAndEnds) {
     UserFolderBlockedByAFile blocked;
     ScopedTempDir start;
     Program program(start.path.string());
-    MessageBoxSearch search{program.process.dwProcessId, "No profiles directory", nullptr};
-    DWORD started = GetTickCount();
-    while (!search.found && GetTickCount() - started < StartLimitMs &&
-           WaitForSingleObject(program.process.hProcess, 50) == WAIT_TIMEOUT)
-        EnumWindows(FindMessageBox, reinterpret_cast<LPARAM>(&search));
-    ASSERT_NE(search.found, nullptr) << "the message box";
-    std::vector<std::string> texts;
-    EnumChildWindows(search.found, CollectText, reinterpret_cast<LPARAM>(&texts));
-    EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        "Unable to set the working directory to load and save profiles.\r\n"
-                        "Please make sure you have rights in your users folder.\r\n\r\nVornelux will now exit."),
-              texts.end());
-    PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+    HWND box = program.WindowTitled("No profiles directory");
+    ASSERT_NE(box, nullptr) << "the message box";
+    const std::string message =
+        "Unable to set the working directory to load and save profiles.\r\n"
+        "Please make sure you have rights in your users folder.\r\n\r\nVornelux will now exit.";
+    // The box gets its caption before its text.
+    bool shown = false;
+    for (DWORD started = GetTickCount(); !shown && GetTickCount() - started < 5000; Sleep(20)) {
+        std::vector<std::string> texts;
+        EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&texts));
+        shown = std::find(texts.begin(), texts.end(), message) != texts.end();
+    }
+    EXPECT_TRUE(shown) << "the message";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(program.Ended(), 0);
     EXPECT_FALSE(std::filesystem::exists(start.path / "lastlog.txt")) << "no log is written anywhere";
     EXPECT_EQ(ReadFileText(blocked.folder), "not a folder");
