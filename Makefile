@@ -1,9 +1,9 @@
-# The two commands of the README: `make run` and `make test`. Both set the machine up first.
+# The commands of the README: `make run`, `make test` and `make dist`. They set the machine up first.
 JOBS ?= $(shell nproc)
 TOP := $(CURDIR)
 TREES := host win64 win32
 
-.PHONY: all bootstrap configure build test run bench clean
+.PHONY: all bootstrap configure build test run bench dist clean
 
 all: build
 
@@ -37,6 +37,10 @@ test: build
 
 run: build
 	@scripts/wine-session.sh scripts/run-program.sh
+
+# One zip of the program folder, for a user to unpack and run.
+dist: build
+	@scripts/make-dist.sh
 
 bench: configure
 	@scripts/run-benchmarks.sh $(JOBS)
