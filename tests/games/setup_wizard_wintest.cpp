@@ -502,6 +502,24 @@ TEST_F(SetupWizard, PlayerFilesOfTheGameFolderOrTheDocumentsAreSwitchedOn) {
     EXPECT_EQ(Count("Not enough permissions to open player config file."), 1u);
 }
 
+TEST_F(SetupWizard, APlayerFileWhosePathDoesNotFitIsReportedAndLeftAlone) {
+    const std::string off = "Write Shared Memory=\"0\"\r\n";
+    Make(games / "GTR2" / "GTR2.exe");
+    const fs::path folder = games / "GTR2" / "UserData";
+    const size_t base = WindowsPath(folder).size() + 1;
+    ASSERT_LT(base, 240u);
+    // The folder's listing fits; the file's own path takes 260 characters.
+    const fs::path tooLong = Make(folder / (std::string(260 - base - 4, 'p') + ".plr"), off);
+    ASSERT_EQ(WindowsPath(tooLong).size(), 260u);
+
+    Scan(games);
+
+    EXPECT_EQ(ReadFileText(tooLong), off);
+    ASSERT_EQ(script.Texts(), std::vector<std::string>{"Not enough permissions to open player config file."});
+    EXPECT_EQ(script.boxes[0].caption, "Error opening file");
+    EXPECT_EQ(script.boxes[0].style, BoxOk | BoxIconError);
+}
+
 TEST_F(SetupWizard, LiveForSpeedAndRigsOfRodsGetTheirOutGaugeLines) {
     Make(games / "LFS" / "LFS.exe");
     const fs::path cfg = Make(games / "LFS" / "cfg.txt", "Skin 1\r\nOutGauge Mode 0\r\n");
