@@ -63,7 +63,8 @@ bool HasPlrExtension(const std::string& name) {
 
 void EditPlayerFile(const GameRecord& game, const std::string& path) {
     // Opened for writing too, so a file the user may not change is reported before any question.
-    FILE* file = std::fopen(path.c_str(), "r+b");
+    // A path that does not fit is never opened cut short; it is reported as a file that can't be.
+    FILE* file = PathFits(path) ? std::fopen(path.c_str(), "r+b") : nullptr;
     std::string content;
     const bool read = file && ReadRest(file, content);
     if (file) std::fclose(file);
@@ -181,7 +182,7 @@ void EnablePlrSharedMemory(const GameRecord& game, const char* folder) {
         const std::string path = base + "\\" + entry.name;
         if (entry.folder) {
             if (IsWalkableFolder(entry)) EnablePlrSharedMemory(game, path.c_str());
-        } else if (HasPlrExtension(entry.name) && PathFits(path)) {
+        } else if (HasPlrExtension(entry.name)) {
             EditPlayerFile(game, path);
         }
     }

@@ -3,6 +3,7 @@
 // the folder browser are scripted, and the file calls are the real ones unless a test makes one
 // of them fail.
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -502,6 +503,24 @@ TEST_F(SetupWizard, PlayerFilesOfTheGameFolderOrTheDocumentsAreSwitchedOn) {
     EXPECT_EQ(Count("Not enough permissions to open player config file."), 1u);
 }
 
+TEST_F(SetupWizard, APlayerFileWhosePathDoesNotFitIsReportedAndLeftAlone) {
+    const std::string off = "Write Shared Memory=\"0\"\r\n";
+    Make(games / "GTR2" / "GTR2.exe");
+    const fs::path folder = games / "GTR2" / "UserData";
+    const size_t base = WindowsPath(folder).size() + 1;
+    ASSERT_LT(base, 240u);
+    // The folder's listing fits; the file's own path takes 260 characters.
+    const fs::path tooLong = Make(folder / (std::string(260 - base - 4, 'p') + ".plr"), off);
+    ASSERT_EQ(WindowsPath(tooLong).size(), 260u);
+
+    Scan(games);
+
+    EXPECT_EQ(ReadFileText(tooLong), off);
+    ASSERT_EQ(script.Texts(), std::vector<std::string>{"Not enough permissions to open player config file."});
+    EXPECT_EQ(script.boxes[0].caption, "Error opening file");
+    EXPECT_EQ(script.boxes[0].style, BoxOk | BoxIconError);
+}
+
 TEST_F(SetupWizard, LiveForSpeedAndRigsOfRodsGetTheirOutGaugeLines) {
     Make(games / "LFS" / "LFS.exe");
     const fs::path cfg = Make(games / "LFS" / "cfg.txt", "Skin 1\r\nOutGauge Mode 0\r\n");
@@ -579,6 +598,59 @@ struct BoxAnswerer {
         if (thread.joinable()) thread.join();
     }
 };
+
+// The shell's folder browser on the main window, found by its owner and the title it shows; the
+// user picks `pick` (or cancels when it is empty).
+struct BrowserUser {
+    std::string pick;
+    bool found = false;
+    bool titleShown = false;
+    std::thread thread;
+
+    BrowserUser(HWND owner, std::string folder) : pick(std::move(folder)) {
+        thread = std::thread([this, owner] {
+            HWND window = nullptr;
+            const DWORD started = GetTickCount();
+            while (!window && GetTickCount() - started < 10000) {
+                Sleep(5);
+                for (HWND w = FindWindowExA(nullptr, nullptr, "#32770", nullptr); w && !window;
+                     w = FindWindowExA(nullptr, w, "#32770", nullptr)) {
+                    if (GetWindow(w, GW_OWNER) == owner && IsWindowVisible(w)) window = w;
+                }
+            }
+            if (!window) return;
+            found = true;
+            Sleep(300);
+            titleShown = FindWindowExA(window, nullptr, "Static", "Select folder to start searching game(s)") != nullptr;
+            RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            SaveWindowScreenshot(window, "setup_wizard_folder_browser");
+            if (!pick.empty()) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(pick.c_str()));
+            PostMessageA(window, WM_COMMAND, pick.empty() ? IDCANCEL : IDOK, 0);
+        });
+    }
+    ~BrowserUser() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+TEST_F(SetupWizard, TheRealFolderBrowserIsOwnedByTheMainWindowAndGivesThePickedPath) {
+    ScopedTestMainWindow window;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (const std::string& pick : {WindowsPath(games), std::string()}) {
+        SCOPED_TRACE(pick);
+        BrowserUser user(MainWindow, pick);
+        std::string folder = "untouched";
+        const bool chosen = PlatformSetupCalls.BrowseForFolder("Select folder to start searching game(s)", folder);
+        user.thread.join();
+        EXPECT_TRUE(user.found) << "a browser owned by the main window";
+        EXPECT_TRUE(user.titleShown);
+        EXPECT_EQ(chosen, !pick.empty());
+        if (chosen) {
+            EXPECT_EQ(folder, pick);
+        }
+    }
+    CoUninitialize();
+}
 
 TEST_F(SetupWizard, TheRealBoxesAreOwnedByTheMainWindow) {
     ScopedTestMainWindow window;
