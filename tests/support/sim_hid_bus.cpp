@@ -1,6 +1,7 @@
 #include "tests/support/sim_hid_bus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@ struct InterfaceState {
 std::mutex busLock;
 std::vector<InterfaceState> interfaces;
 std::vector<SimHidWrite> writes;
+std::atomic<size_t> writesMade{0};  // every write since the start, read without the bus lock
 std::string captureFile;
 bool environmentChecked = false;
 
@@ -348,6 +350,8 @@ std::vector<SimHidWrite> SimHidWrites() {
     return writes;
 }
 
+size_t SimHidWritesMade() { return writesMade.load(); }
+
 std::vector<std::vector<uint8_t>> SimHidWritesTo(SimHidId id) {
     std::lock_guard<std::mutex> hold(busLock);
     std::vector<std::vector<uint8_t>> result;
@@ -454,6 +458,7 @@ int32_t HidWrite(HidDevice* device, const uint8_t* data, uint32_t length) {
             std::vector<uint8_t> padding;
             std::span<const uint8_t> bytes = OutputReportBytes(*device, data, length, padding);
             writes.push_back({HandleOf(device)->id, device, {bytes.begin(), bytes.end()}, ClockTickCount()});
+            ++writesMade;
             Capture(*state, writes.back());
             result = static_cast<int32_t>(bytes.size());
         }
