@@ -26,34 +26,6 @@ MutexHandle TestLock(const char* name) {
     return lock;
 }
 
-bool FreeForAnotherThread(MutexHandle mutex) {
-    bool free = false;
-    std::thread([&] {
-        free = AcquireMutex(mutex, 0);
-        if (free) ReleaseMutexHandle(mutex);
-    }).join();
-    return free;
-}
-
-// A thread that holds the lock until told to let go.
-struct Holder {
-    std::atomic<bool> taken{false}, release{false};
-    std::thread thread;
-    explicit Holder(MutexHandle mutex)
-        : thread([this, mutex] {
-              taken = AcquireMutex(mutex, MutexWaitMs);
-              while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-              ReleaseMutexHandle(mutex);
-          }) {
-        while (!taken) std::this_thread::yield();
-    }
-    void LetGo() {
-        release = true;
-        if (thread.joinable()) thread.join();
-    }
-    ~Holder() { LetGo(); }
-};
-
 TEST(Locks, TheOwnerReentersAndOnlyItsLastReleaseFreesTheLock) {
     MutexHandle lock = TestLock("reenter");
     ASSERT_TRUE(AcquireMutex(lock, 0));
@@ -78,7 +50,7 @@ TEST(Locks, AReleaseByAnotherThreadIsIgnored) {
 // holder keeps the lock.
 TEST(Locks, AWaitOnAHeldLockFailsAfterItsLimit) {
     MutexHandle lock = TestLock("limit");
-    Holder holder(lock);
+    HeldElsewhere holder(lock);
     EXPECT_FALSE(AcquireMutex(lock, 0));
     const auto start = Clock::now();
     EXPECT_FALSE(AcquireMutex(lock, 60));
@@ -90,7 +62,7 @@ TEST(Locks, AWaitOnAHeldLockFailsAfterItsLimit) {
 
 TEST(Locks, ASleepingWaiterGetsTheLockWhenTheHolderLetsGo) {
     MutexHandle lock = TestLock("hand-over");
-    Holder holder(lock);
+    HeldElsewhere holder(lock);
     std::atomic<bool> got{false};
     std::thread waiter([&] {
         got = AcquireMutex(lock, MutexWaitMs);
@@ -148,7 +120,7 @@ TEST(Locks, ANullOrClosedHandleFailsEveryWait) {
     ReleaseMutexHandle(nullptr);
 
     MutexHandle lock = TestLock("closed");
-    Holder holder(lock);
+    HeldElsewhere holder(lock);
     std::atomic<int> result{-1};
     std::thread waiter([&] { result = AcquireMutex(lock, MutexWaitMs) ? 1 : 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -13,33 +13,6 @@
 
 namespace {
 
-// A thread that holds one mutex until the test lets go of it.
-struct HeldElsewhere {
-    std::atomic<bool> taken{false}, release{false};
-    std::thread holder;
-    explicit HeldElsewhere(MutexHandle mutex)
-        : holder([this, mutex] {
-              taken = AcquireMutex(mutex, MutexWaitMs);
-              while (!release) std::this_thread::yield();
-              if (taken) ReleaseMutexHandle(mutex);
-          }) {
-        while (!taken) std::this_thread::yield();
-    }
-    ~HeldElsewhere() {
-        release = true;
-        holder.join();
-    }
-};
-
-bool FreeForAnotherThread(MutexHandle mutex) {
-    bool free = false;
-    std::thread([&] {
-        free = AcquireMutex(mutex, 0);
-        if (free) ReleaseMutexHandle(mutex);
-    }).join();
-    return free;
-}
-
 struct HotPlugCheck : EngineTest {
     SimHidId sli = -1;
     void SetUp() override {

@@ -169,6 +169,29 @@ TEST_F(LapTraceTest, ALapThatNeverEndsKeepsOnlyItsNewestSamples) {
 
 namespace {
 
+// The nearest reference sample by a scan of every sample in order from a best distance of 1e9,
+// the first of equal distances winning; `shared` counts the samples at that distance.
+template <typename Samples>
+const TraceSample* ScanForNearest(const Samples& reference, const TraceSample& car, float& best,
+                                  int* shared = nullptr) {
+    const TraceSample* nearest = nullptr;
+    best = 1e9f;
+    int same = 0;
+    for (const TraceSample& r : reference) {
+        const float dx = r.x - car.x, dy = r.y - car.y, dz = r.z - car.z;
+        const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+        if (distance < best) {
+            best = distance;
+            nearest = &r;
+            same = 1;
+        } else if (distance == best) {
+            ++same;
+        }
+    }
+    if (shared) *shared = same;
+    return nearest;
+}
+
 // The rules with a scan of every sample in order: the duplicate test over the whole lap, the
 // nearest reference sample from a best distance of 1e9, the first of equal distances winning.
 struct LinearTrace {
@@ -220,21 +243,9 @@ struct LinearTrace {
             lap.push_back(s);
         }
         if (lap.empty() || reference.empty() || t.CurrentLapTime == timeSeen) return;
-        const TraceSample& car = lap.back();
-        const TraceSample* nearest = nullptr;
-        float best = 1e9f;
+        float best = 0;
         int shared = 0;
-        for (const TraceSample& r : reference) {
-            const float dx = r.x - car.x, dy = r.y - car.y, dz = r.z - car.z;
-            const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (distance < best) {
-                best = distance;
-                nearest = &r;
-                shared = 1;
-            } else if (distance == best) {
-                ++shared;
-            }
-        }
+        const TraceSample* nearest = ScanForNearest(reference, lap.back(), best, &shared);
         if (nearest) {
             const float candidate = t.CurrentLapTime - nearest->lapTime;
             if (best < LapDeltaMaxDistance && candidate > -LapDeltaLimit && candidate < LapDeltaLimit) {
@@ -393,21 +404,13 @@ TEST_F(LapTraceTest, AReferenceCutByTheLimitGivesTheDeltasOfAScan) {
     int compared = 0;
     for (int i = 0; i < 300; ++i) {
         const float a = std::uniform_real_distribution<float>(0.0f, 60.5f)(random);
-        const float lapTime = 1.0f + static_cast<float>(i) * 0.01f + std::uniform_real_distribution<float>(0.0f, 600.0f)(random);
+        const float lapTime =
+            1.0f + static_cast<float>(i) * 0.01f + std::uniform_real_distribution<float>(0.0f, 600.0f)(random);
         At(lapTime, 30.0f * std::cos(a) + 0.5f, 3.0f, 30.0f * std::sin(a));
         const float before = ComputedLapDelta;
         Step();
-        const TraceSample& car = LapTrace.back();
-        float best = 1e9f;
-        const TraceSample* nearest = nullptr;
-        for (const TraceSample& r : ReferenceLapTrace) {
-            const float dx = r.x - car.x, dy = r.y - car.y, dz = r.z - car.z;
-            const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
-            if (distance < best) {
-                best = distance;
-                nearest = &r;
-            }
-        }
+        float best = 0;
+        const TraceSample* nearest = ScanForNearest(ReferenceLapTrace, LapTrace.back(), best);
         ASSERT_NE(nearest, nullptr);
         const float candidate = lapTime - nearest->lapTime;
         const bool taken = best < LapDeltaMaxDistance && candidate > -LapDeltaLimit && candidate < LapDeltaLimit;
