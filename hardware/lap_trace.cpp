@@ -178,7 +178,10 @@ struct SampleGrid {
     }
     void Grow() {
         table.assign(table.size() * 2, -1);
-        for (size_t n = 0; n < cells.size(); ++n) table[Slot(cells[n].cx, cells[n].cy, cells[n].cz)] = static_cast<int32_t>(n);
+        for (size_t n = 0; n < cells.size(); ++n) {
+            const GridCell& cell = cells[n];
+            table[Slot(cell.cx, cell.cy, cell.cz)] = static_cast<int32_t>(n);
+        }
     }
 
     void Add(const TraceSample& s, uint32_t sequence) {
