@@ -76,6 +76,7 @@ struct Figures {
     Spread perUpdate;
     double settingsRoundTrips, hardwareRoundTrips, sleptWaits;
     size_t referenceSamples;
+    float lastDelta;  // the lap delta at the end: the nearest search did find its samples
 };
 
 // Laps a little slower than the reference (which they thus leave in place), timed one update
@@ -100,7 +101,7 @@ Figures TimeLaps(Drive& drive, int laps) {
     return {SpreadOf(timings), static_cast<double>(settingsAfter.acquired - settings.acquired) / n,
             static_cast<double>(hardwareAfter.acquired - hardware.acquired) / n,
             static_cast<double>(settingsAfter.slept - settings.slept + hardwareAfter.slept - hardware.slept) / n,
-            ReferenceLapTrace.size()};
+            ReferenceLapTrace.size(), ComputedLapDelta};
 }
 
 // A first lap of two minutes with `samples` samples becomes the reference, then three laps are
@@ -123,9 +124,10 @@ Figures RunWithReference(size_t samples) {
 }
 
 void Print(const char* name, const Figures& f) {
-    std::printf("%-30s %6zu  median %7.2f us  p99 %7.2f us  locks/update: settings %.2f hardware %.2f (slept %.3f)\n",
+    std::printf("%-26s %6zu  median %6.2f us  p99 %6.2f us  locks/update: settings %.2f hardware %.2f"
+                " (slept %.3f)  delta %+.2f s\n",
                 name, f.referenceSamples, f.perUpdate.median, f.perUpdate.p99, f.settingsRoundTrips,
-                f.hardwareRoundTrips, f.sleptWaits);
+                f.hardwareRoundTrips, f.sleptWaits, f.lastDelta);
 }
 
 }  // namespace
