@@ -20,15 +20,6 @@ namespace {
 std::vector<DeviceCommand> sent;
 bool settingsLockFree = true;
 
-bool FreeForAnotherThread(MutexHandle mutex) {
-    bool free = false;
-    std::thread([&] {
-        free = AcquireMutex(mutex, 0);
-        if (free) ReleaseMutexHandle(mutex);
-    }).join();
-    return free;
-}
-
 void Record(const DeviceCommand& command) {
     sent.push_back(command);
     settingsLockFree = settingsLockFree && FreeForAnotherThread(wConfMutex);
