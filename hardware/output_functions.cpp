@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint64_t NineDigits = 1000000000;
+constexpr uint32_t NineDigits = 1000000000;
 
 ElementView ViewOf(OutputElement& element) {
     return {element,
@@ -17,6 +17,12 @@ ElementView ViewOf(OutputElement& element) {
             WholeWrapped(element.extra1),
             WholeWrapped(element.extra2),
             element.argument};
+}
+
+// The divisions in 32 bits where the number fits: a 64-bit one is a library call on the 32-bit
+// program.
+uint32_t Remainder(uint64_t n, uint32_t divisor) {
+    return n <= UINT32_MAX ? static_cast<uint32_t>(n) % divisor : static_cast<uint32_t>(n % divisor);
 }
 
 }  // namespace
@@ -65,6 +71,14 @@ char PrefixLetter(uint32_t functionCode) {
 
 int64_t WholeClamped(float value, int64_t low, int64_t high) {
     if (std::isnan(value)) return 0;
+    // Nearly every value fits in 32 bits, and that conversion is one instruction, where a 64-bit
+    // one on the 32-bit program is an x87 sequence that switches the rounding mode twice.
+    if (value >= -2147483648.0f && value < 2147483648.0f) {
+        const int64_t whole = static_cast<int32_t>(value);
+        if (whole <= low) return low;
+        if (whole >= high) return high;
+        return whole;
+    }
     const double whole = std::trunc(static_cast<double>(value));
     if (whole <= static_cast<double>(low)) return low;
     if (whole >= static_cast<double>(high)) return high;
@@ -77,11 +91,11 @@ uint32_t WholeWrapped(float value) {
 
 TimeSplit SplitTime(float seconds) {
     const float t = std::fabs(seconds);
-    const auto s = static_cast<uint64_t>(WholeClamped(t, 0, UINT32_MAX));
+    const auto s = static_cast<uint32_t>(WholeClamped(t, 0, UINT32_MAX));
     // In single precision, as the value came: 83.7 s is 83700 ms here, 83699 in double.
     const float milliseconds = t * 1000.0f;
-    const auto ms = static_cast<uint64_t>(WholeClamped(milliseconds, 0, INT64_MAX)) % 1000;
-    return {s / 60 * 100000 + s % 60 * 1000 + ms, seconds < 0.0f};
+    const uint32_t ms = Remainder(static_cast<uint64_t>(WholeClamped(milliseconds, 0, INT64_MAX)), 1000);
+    return {uint64_t{s / 60} * 100000 + s % 60 * 1000 + ms, seconds < 0.0f};
 }
 
 std::optional<uint32_t> WholeMilliseconds(float seconds) {
@@ -90,7 +104,7 @@ std::optional<uint32_t> WholeMilliseconds(float seconds) {
     return static_cast<uint32_t>(WholeClamped(milliseconds, 0, UINT32_MAX));
 }
 
-uint32_t LastNineDigits(uint64_t n) { return static_cast<uint32_t>(n % NineDigits); }
+uint32_t LastNineDigits(uint64_t n) { return Remainder(n, NineDigits); }
 
 void ShowRowDelta6(const DigitRow& row, uint64_t a, const TimeSplit& split) {
     WriteDigits(row, 100000, LastNineDigits(split.x), 5, a + 1, false);

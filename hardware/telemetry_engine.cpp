@@ -64,6 +64,9 @@ void SendEngineText(EngineTextWindow window, uint32_t controlId, const char* tex
 uint32_t TruncateToUnsigned(double value) {
     if (!(value > 0.0)) return 0;
     if (value >= 4294967295.0) return UINT32_MAX;
+    // The 32-bit conversion where it serves: the 64-bit one is a slow x87 sequence on the 32-bit
+    // program.
+    if (value < 2147483648.0) return static_cast<uint32_t>(static_cast<int32_t>(value));
     return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
