@@ -119,7 +119,7 @@ void ShowRowDelta4(const DigitRow& row, uint64_t a, const TimeSplit& split, bool
     row.Set(a, split.negative ? '-' : '+');
 }
 
-void ApplyOutputElements(DeviceCommand& command, const AddressedRecords& records) {
+void ApplyOutputElements(const DeviceCommand& command, const AddressedRecords& records) {
     // The addressed records with their kinds, in the table's order: found once for all elements.
     struct Target {
         const DeviceKindEntry* kind;
@@ -132,7 +132,8 @@ void ApplyOutputElements(DeviceCommand& command, const AddressedRecords& records
 
     const uint32_t count = std::min<uint32_t>(command.elementCount, MaxOutputElements);
     for (uint32_t i = 0; i < count; ++i) {
-        ElementView view = ViewOf(command.elements[i]);
+        OutputElement element = command.elements[i];
+        ElementView view = ViewOf(element);
         for (size_t t = 0; t < targetCount; ++t) {
             const DeviceKindEntry& kind = *targets[t].kind;
             if (view.group == FunctionGroup::Brightness && kind.brightness)

@@ -1,5 +1,6 @@
 #include "hardware/telemetry_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -347,20 +348,45 @@ void WorkOutStates(TelemetryRecord& t) {
     UpdateInSimFlags(t);
 }
 
-// One apply command for an output of the device. A right output that has never been given a
+// The devices' commands are built in place in two records that serve every update (an update
+// holds wConfMutex), so that no command of 2.3 KB is zeroed and copied whole for each use. Each
+// is, byte for byte, the zeroed command of the calling rule with its fields set: the apply
+// record's elements beyond those the last build filled are still 0, and the send record's
+// elements are never written.
+struct CommandRecords {
+    DeviceCommand apply;
+    uint32_t applyElementsFilled;
+    DeviceCommand send;
+};
+CommandRecords commandRecords{};
+
+// The apply command for an output of the device. A right output that has never been given a
 // group shows the switch-right group, where the stored settings would put it.
-DeviceCommand SlotCommand(const DeviceSettings& d, uint32_t tableIndex, OutputSide side) {
+const DeviceCommand& SlotCommand(const DeviceSettings& d, uint32_t tableIndex, OutputSide side) {
     uint32_t group = d.shownGroup[side];
     const uint32_t slot = d.shownSlot[side];
     if (side == OutputRight && group == NoRightGroup) group = GroupSwitchRight;
-    DeviceCommand command = MakeDeviceCommand(DevCmdApplyElements, d.deviceIndex);
+    DeviceCommand& command = commandRecords.apply;
+    std::memset(command.elements, 0, commandRecords.applyElementsFilled * sizeof command.elements[0]);
+    command.code = DevCmdApplyElements;
+    std::memset(command.serialPrefix, 0, sizeof command.serialPrefix);
     std::memcpy(command.serialPrefix, d.serial, strnlen(d.serial, sizeof command.serialPrefix - 1));
+    command.deviceIndex = d.deviceIndex;
+    command.elementCount = 0;
     if (group < MappingGroupCount && slot < SlotsPerGroup) {
         const uint32_t count = d.slots[group][slot].functionCount;
         command.elementCount = count < MaxOutputElements ? count : MaxOutputElements;
     }
+    const uint32_t given = command.elementCount;
     BuildSlotCommand(command, tableIndex, group, slot);
+    commandRecords.applyElementsFilled = std::min<uint32_t>(std::max(given, command.elementCount), MaxOutputElements);
     return command;
+}
+
+const DeviceCommand& SendCommandFor(const DeviceSettings& d) {
+    commandRecords.send.code = DevCmdSend;
+    commandRecords.send.deviceIndex = d.deviceIndex;
+    return commandRecords.send;
 }
 
 // One wait for HardwareMutex covers the device's commands: they are built and executed in the
@@ -371,7 +397,7 @@ void ServeDevice(const DeviceSettings& d, uint32_t tableIndex) {
     ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputLeft), held);
     if (d.slotCount[GroupSwitchRight] > 0) ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputRight), held);
     if (d.slotCount[GroupSwitchLcd] > 0) ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputLcd), held);
-    ExecuteTracedCommand(MakeDeviceCommand(DevCmdSend, d.deviceIndex), held);
+    ExecuteTracedCommand(SendCommandFor(d), held);
     if (held) ReleaseMutexHandle(HardwareMutex);
 }
 
