@@ -1,6 +1,7 @@
 #include "hardware/output_functions.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "hardware/kind_table.h"
@@ -25,9 +26,16 @@ uint32_t Remainder(uint64_t n, uint32_t divisor) {
     return n <= UINT32_MAX ? static_cast<uint32_t>(n) % divisor : static_cast<uint32_t>(n % divisor);
 }
 
-}  // namespace
+constexpr char LetterOf(uint32_t functionCode) {
+    if (functionCode >= OutFnLaps3 && functionCode <= OutFnLaps4NoZeros) return 'L';
+    if (functionCode == OutFnPosition || functionCode == OutFnPositionNoZeros) return 'P';
+    if (functionCode >= OutFnFuelPercent && functionCode <= OutFnFuel5NoZeros) return 'F';
+    if (functionCode >= OutFnFuelMax3 && functionCode <= OutFnFuelMax5) return 'F';
+    if (functionCode == OutFnSector) return 'S';
+    return 0;
+}
 
-FunctionGroup GroupOf(uint32_t functionCode) {
+constexpr FunctionGroup ClassifyFunction(uint32_t functionCode) {
     switch (functionCode) {
         case OutFnBrightness: return FunctionGroup::Brightness;
         case OutFnSteeringRange: return FunctionGroup::SteeringRange;
@@ -53,21 +61,28 @@ FunctionGroup GroupOf(uint32_t functionCode) {
         case OutFnReportByte: return FunctionGroup::ReportByte;
         default: break;
     }
-    if (PrefixLetter(functionCode)) return FunctionGroup::LetterNumber;
+    if (LetterOf(functionCode)) return FunctionGroup::LetterNumber;
     if (functionCode >= OutFnDeltaToSessionBest4 && functionCode <= OutFnDeltaToBest4) return FunctionGroup::Delta4;
     if (functionCode >= OutFnDeltaToSessionBest3 && functionCode <= OutFnDeltaToBest3) return FunctionGroup::Delta3;
     if (functionCode >= OutFnDeltaToSessionBest7 && functionCode <= OutFnDeltaToBest7) return FunctionGroup::DeltaText;
     return FunctionGroup::Number;
 }
 
-char PrefixLetter(uint32_t functionCode) {
-    if (functionCode >= OutFnLaps3 && functionCode <= OutFnLaps4NoZeros) return 'L';
-    if (functionCode == OutFnPosition || functionCode == OutFnPositionNoZeros) return 'P';
-    if (functionCode >= OutFnFuelPercent && functionCode <= OutFnFuel5NoZeros) return 'F';
-    if (functionCode >= OutFnFuelMax3 && functionCode <= OutFnFuelMax5) return 'F';
-    if (functionCode == OutFnSector) return 'S';
-    return 0;
+// Every function code up to the last one the builder produces, classified once: an element's
+// group is looked up for every element of every command.
+constexpr auto GroupByCode = [] {
+    std::array<FunctionGroup, OutFnPitLimiter + 1> groups{};
+    for (uint32_t code = 0; code < groups.size(); ++code) groups[code] = ClassifyFunction(code);
+    return groups;
+}();
+
+}  // namespace
+
+FunctionGroup GroupOf(uint32_t functionCode) {
+    return functionCode < GroupByCode.size() ? GroupByCode[functionCode] : ClassifyFunction(functionCode);
 }
+
+char PrefixLetter(uint32_t functionCode) { return LetterOf(functionCode); }
 
 int64_t WholeClamped(float value, int64_t low, int64_t high) {
     if (std::isnan(value)) return 0;

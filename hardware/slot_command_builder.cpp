@@ -68,12 +68,13 @@ bool HasGearBrackets(uint32_t productId) {
 }
 
 void ApplyDisplayMode(OutputElement& e) {
+    static constexpr uint32_t PowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                               1000000000};  // 10^9 still fits
     const DisplayMode* row = FindDisplayModeById(e.functionCode);
     if (!row) return;
     e.blankLeadingZeros = row->noLeadingZeros;
     e.digitCount = row->digits;
-    e.divisor = 1;
-    for (uint32_t d = 0; d < row->digits && d < 9; ++d) e.divisor *= 10;  // 10^9 still fits
+    e.divisor = PowersOfTen[std::min<uint32_t>(row->digits, std::size(PowersOfTen) - 1)];
 }
 
 // A tenth: one digit less, the divisor a tenth.
@@ -93,13 +94,13 @@ void ShowGearBrackets(OutputElement& e, const TelemetryRecord& t, bool bracketsL
 // its rev functions in the extra word. The upshift LED follows the shift flash, not the bit.
 uint32_t LedMask(const DeviceSettings& device, const TelemetryRecord& t) {
     const bool upshiftFlashOn = UpshiftSet(t) && ShiftFlashOn == 1;
+    // The indicator functions that are on, the upshift by its flash: one word to test each LED by.
+    const uint32_t indicatorsOn = (t.DashLightBits & ~static_cast<uint32_t>(DashUpshift)) |
+                                  (upshiftFlashOn ? static_cast<uint32_t>(DashUpshift) : 0u) | t.FlagBits;
     uint32_t mask = 0;
     for (int k = 0; k < ExternalLedCount; ++k) {
-        const uint32_t indicator = device.ledlight[k];
-        const bool lit = (indicator & ~static_cast<uint32_t>(DashUpshift) & t.DashLightBits) != 0 ||
-                         ((indicator & DashUpshift) && upshiftFlashOn) || (indicator & t.FlagBits) != 0 ||
-                         (device.ledlight2[k] & t.ExtraLightBits) != 0;
-        if (lit) mask |= 1u << k;
+        const bool lit = (device.ledlight[k] & indicatorsOn) != 0 || (device.ledlight2[k] & t.ExtraLightBits) != 0;
+        mask |= static_cast<uint32_t>(lit) << k;
     }
     return mask;
 }
