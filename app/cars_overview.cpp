@@ -65,7 +65,7 @@ std::vector<CarRow> ReadCarRows() {
     return rows;
 }
 
-int CompareCarTexts(const char* first, const char* second, int column) {
+int CompareCarRows(const char* first, const char* second, int column) {
     int result;
     if (column == 0) {
         result = std::strncmp(first, second, CarTextLength);

@@ -34,10 +34,10 @@ struct CarRow {
 };
 std::vector<CarRow> ReadCarRows();
 
-// The sort callback's comparison of two texts of a column: the name column byte by byte, the
+// The sort order of two rows by their texts in the column: the name column byte by byte, the
 // others as unsigned numbers (1 when the first is smaller, else -1); negated for a descending
-// column.
-int CompareCarTexts(const char* first, const char* second, int column);
+// column. Above 0: the second row comes first.
+int CompareCarRows(const char* first, const char* second, int column);
 // A click on a column's header: the column's direction turns.
 void ToggleCarSort(int column);
 

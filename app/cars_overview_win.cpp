@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/cars_overview.h"
 #include "app/dialog_ids.h"
@@ -24,15 +26,13 @@ constexpr const char* ColumnTitles[CarColumnCount] = {"Name",      "RPM first", 
 constexpr uint32_t CarEdits[CarColumnCount] = {IdcCarName,  IdcCarFirst, IdcCarSecond,    IdcCarThird, IdcCarLast,
                                                IdcCarShift, IdcCarFinal, IdcCarThreshold, IdcCarAngle};
 
-struct ControlTip {
-    uint32_t controlId;
-    const char* text;
-};
-const ControlTip CarTips[] = {
-    {IdcCarName, "The in-game name of the car. See \"Car:\" value in the Main window while driving (only on "
-                 "supported games)."},
-    {IdcCarAngle, "The amount of turn in the wheel, IMPORTANT! this setting ONLY works if SEN is set to OFF on your "
-                  "wheel."},
+const ToolTipText CarTips[] = {
+    {IdcCarName,
+     "The in-game name of the car. See \"Car:\" value in the Main window while driving (only on "
+     "supported games)."},
+    {IdcCarAngle,
+     "The amount of turn in the wheel, IMPORTANT! this setting ONLY works if SEN is set to OFF on your "
+     "wheel."},
     {IdcCarThreshold, "The brake threshold for this car, as normaly set with the slider in the Main window."},
     {IdcCarFinal, "The final gear for this car, to stop upshift notifications."},
     {IdcCarFirst, "RPM value to light up the first LED of the first color on the revled strip."},
@@ -83,8 +83,35 @@ void AddColumns(HWND list) {
     }
 }
 
+// The rows' texts and selection, in list order.
+struct ListRow {
+    std::string cells[CarColumnCount];
+    UINT state;
+};
+
+// Sorts the rows by the column: a row moves before the one ahead of it while the comparison
+// puts it first, so rows that compare alike keep their order. The rows are sorted here rather
+// than by the list view's own sort, whose callback is given row indexes that do not always
+// name the rows compared (the comctl32 of Wine).
 void SortCarRows(HWND list, int column) {
-    SendMessageA(list, LVM_SORTITEMSEX, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(CompareCarRows));
+    if (column < 0 || column >= CarColumnCount) return;
+    const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<ListRow> rows(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        for (int k = 0; k < CarColumnCount; ++k) rows[row].cells[k] = CellText(list, row, k);
+        rows[row].state = static_cast<UINT>(SendMessageA(list, LVM_GETITEMSTATE, row, LVIS_SELECTED | LVIS_FOCUSED));
+    }
+    for (size_t i = 1; i < rows.size(); ++i)
+        for (size_t j = i;
+             j > 0 && CompareCarRows(rows[j - 1].cells[column].c_str(), rows[j].cells[column].c_str(), column) > 0; --j)
+            std::swap(rows[j - 1], rows[j]);
+    for (int row = 0; row < count; ++row) {
+        for (int k = 0; k < CarColumnCount; ++k) SetCell(list, row, k, rows[row].cells[k].c_str());
+        LVITEMA item{};
+        item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        item.state = rows[row].state;
+        SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    }
 }
 
 void OnRowClicked(HWND dialog) {
@@ -153,7 +180,7 @@ INT_PTR CALLBACK CarsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
             ActiveDialog = dialog;
             SendMessageA(dialog, WM_SETICON, ICON_BIG,
                          reinterpret_cast<LPARAM>(LoadIconA(AppInstance, MAKEINTRESOURCEA(IconProgram))));
-            for (const ControlTip& tip : CarTips) CreateToolTip(tip.controlId, dialog, tip.text);
+            CreateToolTips(dialog, CarTips);
             FillCarList(CarRows(dialog));
             return TRUE;
         case WM_ACTIVATE: ActiveDialog = dialog; return FALSE;
@@ -190,11 +217,4 @@ void FillCarList(HWND list) {
         ++row;
     }
     SendMessageA(GetParent(list), MsgSortCarList, 0, 0);
-}
-
-int CALLBACK CompareCarRows(LPARAM firstRow, LPARAM secondRow, LPARAM column) {
-    HWND list = ActiveDialog ? CarRows(ActiveDialog) : nullptr;
-    const int k = static_cast<int>(column);
-    return CompareCarTexts(CellText(list, static_cast<int>(firstRow), k).c_str(),
-                           CellText(list, static_cast<int>(secondRow), k).c_str(), k);
 }

@@ -14,5 +14,3 @@ INT_PTR CALLBACK CarsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
 
 // Rebuilds the list's rows from the cars element, then sorts them by name.
 void FillCarList(HWND list);
-// The list view's sort callback: two row indexes and the column.
-int CALLBACK CompareCarRows(LPARAM firstRow, LPARAM secondRow, LPARAM column);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/dialog_ids.h"
 #include "hardware/ui_command.h"
 #include "settings/device_settings.h"
 
@@ -17,22 +18,23 @@ extern uint32_t LearnMode;
 // buttons" buttons, kept otherwise.
 extern uint32_t LearnListIndex;
 
-// The buttons that open the dialog.
+// The buttons that open the dialog: the main window's car-switch "Learn" and the device settings
+// dialog's learn buttons.
 enum LearnOpener : uint32_t {
     LearnCarSwitch = 1065,
-    LearnLeftBack = 1078,
-    LearnBrightness = 1081,
-    LearnLeftSwitches = 1125,  // 1125 to 1130: the mapping groups 0 to 5
-    LearnLeftButtons = 1126,
-    LearnRightButtons = 1127,
-    LearnRightSwitches = 1128,
-    LearnLcdSwitches = 1129,
-    LearnLcdButtons = 1130,
-    LearnLeftForward = 1151,
-    LearnRightBack = 1153,
-    LearnRightForward = 1154,
-    LearnLcdBack = 1175,
-    LearnLcdForward = 1178,
+    LearnLeftBack = IdcLeftBack,
+    LearnBrightness = IdcLearnBrightness,
+    LearnLeftSwitches = IdcLearnFirst,  // to IdcLearnLast: the mapping groups 0 to 5
+    LearnLeftButtons = IdcLearnFirst + 1,
+    LearnRightButtons = IdcLearnFirst + 2,
+    LearnRightSwitches = IdcLearnFirst + 3,
+    LearnLcdSwitches = IdcLearnFirst + 4,
+    LearnLcdButtons = IdcLearnLast,
+    LearnLeftForward = IdcLeftForward,
+    LearnRightBack = IdcRightBack,
+    LearnRightForward = IdcRightForward,
+    LearnLcdBack = IdcLcdBack,
+    LearnLcdForward = IdcLcdForward,
 };
 
 constexpr int MovedTextLength = 256;
@@ -93,5 +95,4 @@ void AssignBrightnessControl(DeviceSettings& record, size_t row);
 // after the used ones when appending. A row whose steps would reach slot 128 is skipped and so
 // is every later one; a row beyond MovedControls has no steps. `stored` runs after each row
 // that was stored.
-void AssignPageControls(DeviceSettings& record, const std::vector<size_t>& rows, bool append,
-                        void (*stored)());
+void AssignPageControls(DeviceSettings& record, const std::vector<size_t>& rows, bool append, void (*stored)());

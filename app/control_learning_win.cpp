@@ -23,8 +23,8 @@ struct Column {
     const char* title;
     int format;
 };
-constexpr Column Columns[] = {{"Device", LVCFMT_LEFT},  {"Control", LVCFMT_RIGHT}, {"Min", LVCFMT_RIGHT},
-                              {"Max", LVCFMT_RIGHT},    {"Current", LVCFMT_RIGHT}, {"Steps", LVCFMT_RIGHT}};
+constexpr Column Columns[] = {{"Device", LVCFMT_LEFT}, {"Control", LVCFMT_RIGHT}, {"Min", LVCFMT_RIGHT},
+                              {"Max", LVCFMT_RIGHT},   {"Current", LVCFMT_RIGHT}, {"Steps", LVCFMT_RIGHT}};
 
 HWND LearnedList(HWND dialog) { return GetDlgItem(dialog, IdcLearnedControls); }
 
@@ -83,8 +83,8 @@ void Assign(HWND dialog) {
 
 void OpenControlLearningDialog(HWND owner, uint32_t opener) {
     LearnMode = opener;
-    LearnDialogWindow = CreateDialogParamA(AppInstance, MAKEINTRESOURCEA(DlgLearnControls), owner,
-                                           LearnControlsDlgProc, static_cast<LPARAM>(opener));
+    LearnDialogWindow = CreateDialogParamA(AppInstance, MAKEINTRESOURCEA(DlgLearnControls), owner, LearnControlsDlgProc,
+                                           static_cast<LPARAM>(opener));
     if (LearnDialogWindow) ShowWindow(LearnDialogWindow, SW_SHOW);
 }
 
@@ -110,7 +110,9 @@ bool RouteLearningEvent(const UiCommand& event, uint32_t kind) {
     HWND dialog = LearnDialogWindow;
     if (!dialog || !IsWindow(dialog) || !IsWindowVisible(dialog)) return false;
     switch (RouteOfEvent(LearnMode, kind, event.value)) {
-        case LearnRoute::Collect: FillLearnedControlsList(LearnedList(dialog), RegisterMovedControl(event, kind)); break;
+        case LearnRoute::Collect:
+            FillLearnedControlsList(LearnedList(dialog), RegisterMovedControl(event, kind));
+            break;
         case LearnRoute::StoreCarSwitch:
             StoreCarSwitchControl(event);
             ShowWindow(dialog, SW_HIDE);

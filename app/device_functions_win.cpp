@@ -43,6 +43,15 @@ POINT PictureOrigin(HWND dialog) {
     return {picture.left - frame.left, picture.top - frame.top};
 }
 
+// Gives a digit or LED button its image; one it shows already is not decoded again. The
+// button keeps the PNG id it shows as its user data.
+void ShowButtonImage(HWND dialog, uint32_t buttonId, uint16_t pngId) {
+    HWND button = Control(dialog, buttonId);
+    if (!button || GetWindowLongPtrA(button, GWLP_USERDATA) == pngId) return;
+    LoadPngIntoControl(dialog, pngId, buttonId, true);
+    SetWindowLongPtrA(button, GWLP_USERDATA, pngId);
+}
+
 void CreateImageButton(HWND dialog, const char* text, uint32_t id, POINT origin, int x, int y, int width, int height) {
     CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | BS_BITMAP, origin.x + x, origin.y + y, width, height,
                     dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), AppInstance, nullptr);
@@ -75,7 +84,8 @@ void OnLedFunctionsChosen(HWND dialog, DeviceSettings& record) {
     int items[MaxSelectedItems] = {};
     const LRESULT count = SendTo(dialog, IdcLedList, LB_GETSELITEMS, MaxSelectedItems, reinterpret_cast<LPARAM>(items));
     std::vector<std::string> selected;
-    for (LRESULT k = 0; k < count && k < MaxSelectedItems; ++k) selected.push_back(ItemText(dialog, IdcLedList, items[k]));
+    for (LRESULT k = 0; k < count && k < MaxSelectedItems; ++k)
+        selected.push_back(ItemText(dialog, IdcLedList, items[k]));
     SetLedFunctions(record, SelectedLed, selected);
     SelectLed(dialog, SelectedLed);
 }
@@ -132,15 +142,15 @@ void UpdateDigitMarkers(HWND dialog) {
         uint16_t image = images.inactive;
         if (DigitOnGroupDisplay(*device.layout, SelectedGroup, digit))
             image = device.record->digitUsed[digit] ? images.activeUsed : images.activeFree;
-        LoadPngIntoControl(dialog, image, DigitButtonFirst + digit, true);
+        ShowButtonImage(dialog, DigitButtonFirst + digit, image);
     });
 }
 
 void UpdateLedButtonImages(HWND dialog, uint32_t selectedLed) {
     const DialogDevice device = CurrentDialogDevice();
     for (size_t i = 0; i < device.picture.LedCount(); ++i)
-        LoadPngIntoControl(dialog, LedButtonImage(device.picture.Led(i).colour, i == selectedLed),
-                           LedButtonFirst + static_cast<uint32_t>(i), true);
+        ShowButtonImage(dialog, LedButtonFirst + static_cast<uint32_t>(i),
+                        LedButtonImage(device.picture.Led(i).colour, i == selectedLed));
 }
 
 void ShowDigitFunctions(HWND dialog, uint32_t buttonId) {
@@ -157,7 +167,7 @@ void ShowDigitFunctions(HWND dialog, uint32_t buttonId) {
     SelectedDigit = digit;
     UpdateDigitMarkers(dialog);
     ForEachDigitButton(device, [&](const DigitButtonRow& row, uint32_t, uint32_t d) {
-        if (d == digit) LoadPngIntoControl(dialog, ImagesOf(device, row, d).selected, buttonId, true);
+        if (d == digit) ShowButtonImage(dialog, buttonId, ImagesOf(device, row, d).selected);
     });
     // Whole names only: "[3] Speed" must not pick "[3] Speed (no zeros)".
     bool selected = false;

@@ -17,7 +17,7 @@ uint8_t LedPreviewBlink = 0;
 
 namespace {
 
-constexpr const char* GroupNames[MappingGroupCount] = {"Left switch", "Left peek",  "Right peek",
+constexpr const char* GroupNames[MappingGroupCount] = {"Left switch",  "Left peek",  "Right peek",
                                                        "Right switch", "LCD switch", "LCD peek"};
 
 float Inverted(uint32_t component) { return static_cast<float>(255 - static_cast<int64_t>(component)); }
@@ -32,7 +32,7 @@ void SetSwitch(DeviceSettings& record, uint8_t& off, bool ticked) {
 
 DeviceSettings* ConfiguredDevice() {
     return ConfiguredDeviceIndex < static_cast<uint32_t>(MaxDevices) ? DeviceSettingsTable[ConfiguredDeviceIndex]
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 void SendDeviceCodeCommand(const DeviceSettings& record, uint32_t code) {

@@ -35,35 +35,39 @@ constexpr const char* RevLightStyles[RevLightStyleCount] = {
     "8) F1 style (KERS if available)",
 };
 
-struct ControlTip {
-    uint32_t controlId;
-    const char* text;
-};
-
-const ControlTip DialogTips[] = {
-    {IdcLeftBack, "Can be used to learn a single Button to cycle back One profile on the Left segments. (Buttons or "
-                  "Rotary Encoders)"},
-    {IdcLeftForward, "Can be used to learn a single Button to cycle forward One profile on the Left segments. "
-                     "(Buttons or Rotary Encoders)"},
+const ToolTipText DialogTips[] = {
+    {IdcLeftBack,
+     "Can be used to learn a single Button to cycle back One profile on the Left segments. (Buttons or "
+     "Rotary Encoders)"},
+    {IdcLeftForward,
+     "Can be used to learn a single Button to cycle forward One profile on the Left segments. "
+     "(Buttons or Rotary Encoders)"},
     {1126, "Can be used to learn Buttons from GameControllers to peek info on the Left segments."},
-    {1125, "Can be used to learn Inputs from GameControllers to switch to specific profiles on the Left segments. "
-           "(Rotary Switches)"},
+    {1125,
+     "Can be used to learn Inputs from GameControllers to switch to specific profiles on the Left segments. "
+     "(Rotary Switches)"},
     {IdcSetLeftPages, "Sets the amount of profiles for the Left segments. Minimum 1 - Maximum 20"},
-    {IdcRightBack, "Can be used to learn a single Button to cycle back One profile on the Right segments. (Buttons "
-                   "or Rotary Encoders)"},
-    {IdcRightForward, "Can be used to learn a single Button to cycle forward One profile on the Right segments. "
-                      "(Buttons or Rotary Encoders)"},
+    {IdcRightBack,
+     "Can be used to learn a single Button to cycle back One profile on the Right segments. (Buttons "
+     "or Rotary Encoders)"},
+    {IdcRightForward,
+     "Can be used to learn a single Button to cycle forward One profile on the Right segments. "
+     "(Buttons or Rotary Encoders)"},
     {1127, "Can be used to learn Buttons from GameControllers to peek info on the Right segments."},
-    {1128, "Can be used to learn Inputs from GameControllers to switch to specific profiles on the Right segments. "
-           "(Rotary Switches or Buttons)"},
+    {1128,
+     "Can be used to learn Inputs from GameControllers to switch to specific profiles on the Right segments. "
+     "(Rotary Switches or Buttons)"},
     {IdcSetRightPages, "Sets the amount of profiles for the Right segments. Minimum 1 - Maximum 20"},
-    {IdcLcdBack, "Can be used to learn a single Button to cycle back One profile on the LCD segments. (Buttons or "
-                 "Rotary Encoders)"},
-    {IdcLcdForward, "Can be used to learn a single Button to cycle forward One profile on the LCD segments. (Buttons "
-                    "or Rotary Encoders)"},
+    {IdcLcdBack,
+     "Can be used to learn a single Button to cycle back One profile on the LCD segments. (Buttons or "
+     "Rotary Encoders)"},
+    {IdcLcdForward,
+     "Can be used to learn a single Button to cycle forward One profile on the LCD segments. (Buttons "
+     "or Rotary Encoders)"},
     {1130, "Can be used to learn Buttons from GameControllers to peek info on the LCD segments."},
-    {1129, "Can be used to learn Inputs from GameControllers to switch to specific profiles on the LCD segments. "
-           "(Rotary Switches or Buttons)"},
+    {1129,
+     "Can be used to learn Inputs from GameControllers to switch to specific profiles on the LCD segments. "
+     "(Rotary Switches or Buttons)"},
     {IdcSetLcdPages, "Sets the amount of profiles for the LCD segments. Minimum 1 - Maximum 20"},
     {IdcLearnBrightness, "Allows to learn a single (Axel only) Control to adjust the global brightness."},
     {IdcForgetBrightness, "Removes the set brightness Control input."},
@@ -130,11 +134,11 @@ void FitDialogTo(HWND dialog, uint32_t groupId) {
 }
 
 void OnlyWheelDisplayControls(HWND dialog) {
-    ShowControls(dialog,
-                 {IdcSegmentList, IdcSegmentFunctions, IdcLeftProfiles, 1125, 1126, 1120, IdcSwitchLeftLabel,
-                  IdcPeekLeftLabel, IdcPeekRightLabel, IdcSwitchRightLabel, IdcLeftPageCount, IdcSetLeftPages,
-                  IdcControlLabel, IdcSelectedLabel},
-                 SW_HIDE);
+    ShowControls(
+        dialog,
+        {IdcSegmentList, IdcSegmentFunctions, IdcLeftProfiles, 1125, 1126, 1120, IdcSwitchLeftLabel, IdcPeekLeftLabel,
+         IdcPeekRightLabel, IdcSwitchRightLabel, IdcLeftPageCount, IdcSetLeftPages, IdcControlLabel, IdcSelectedLabel},
+        SW_HIDE);
 }
 
 void UseSimDashLayout(HWND dialog) {
@@ -160,7 +164,8 @@ void FillFunctionAndStyleLists(HWND dialog) {
     SendTo(dialog, IdcLedList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(NoFunctionItem));
     for (int r = 0; r < LedFunctionRows; ++r) {
         for (const LedFunction* row : {&IndicatorLedFunctions[r], &RevLedFunctions[r]})
-            if (LedFunctionListed(*row)) SendTo(dialog, IdcLedList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row->name));
+            if (LedFunctionListed(*row))
+                SendTo(dialog, IdcLedList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row->name));
     }
     for (const char* style : RevLightStyles)
         SendTo(dialog, IdcRevLightStyle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(style));
@@ -197,7 +202,7 @@ INT_PTR OnInitDialog(HWND dialog) {
     std::snprintf(caption, sizeof caption, "%s - %.*s", DeviceDialogFactsOf(record.productId).title,
                   DeviceTextLength - 1, record.serial);
     SetWindowTextA(dialog, caption);
-    for (const ControlTip& tip : DialogTips) CreateToolTip(tip.controlId, dialog, tip.text);
+    CreateToolTips(dialog, DialogTips);
     SetTimer(dialog, DeviceDialogTimer, DeviceDialogTimerMs, nullptr);
     return FALSE;
 }
@@ -218,8 +223,7 @@ void OnPageSelected(HWND dialog, uint32_t group) {
     SendDeviceCodeCommand(*record, DevCmdBlankDevice);
     SelectPage(*record, group, PageOfSelection(selection));
     SetDlgItemTextA(dialog, IdcSelectedPage, SelectedPageText(SelectedGroup, SelectedPage).c_str());
-    SetDlgItemTextA(dialog, IdcPageControl,
-                    LearnedControlText(record->slots[SelectedGroup][SelectedPage]).c_str());
+    SetDlgItemTextA(dialog, IdcPageControl, LearnedControlText(record->slots[SelectedGroup][SelectedPage]).c_str());
     MarkUsedDisplayDigits(*record, SelectedGroup, SelectedPage);
     UpdateDigitMarkers(dialog);
     for (uint32_t g = 0; g < MappingGroupCount; ++g)
@@ -322,8 +326,8 @@ void OpenDeviceSettingsDialog(uint32_t deviceIndex) {
         LogLine(2, "GUI: no device with index %u to configure", deviceIndex);
         return;
     }
-    DeviceDialogWindow = CreateDialogParamA(AppInstance, MAKEINTRESOURCEA(DlgDeviceSettings), MainWindow,
-                                            DeviceSettingsDlgProc, 0);
+    DeviceDialogWindow =
+        CreateDialogParamA(AppInstance, MAKEINTRESOURCEA(DlgDeviceSettings), MainWindow, DeviceSettingsDlgProc, 0);
     if (!DeviceDialogWindow) return;
     ShowWindow(DeviceDialogWindow, SW_SHOW);
     EnableWindow(MainWindow, FALSE);
@@ -341,9 +345,7 @@ INT_PTR CALLBACK DeviceSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam,
             if (wParam == DeviceDialogTimer) HandleDevicePreviewTimer();
             return FALSE;
         case WM_HSCROLL: HandleBrightnessScroll(dialog, reinterpret_cast<HWND>(lParam)); return FALSE;
-        case WM_RBUTTONUP:
-            LogLine(5, "x%i - y%i", GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            return FALSE;
+        case WM_RBUTTONUP: LogLine(5, "x%i - y%i", GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return FALSE;
         default: return FALSE;
     }
 }
@@ -390,17 +392,17 @@ void FitDialogToSegmentColumn(HWND dialog) {
 void FitDialogToRightColumn(HWND dialog) { FitDialogTo(dialog, IdcRightProfiles); }
 
 void HideSegmentControls(HWND dialog) {
-    ShowControls(dialog,
-                 {IdcSegmentList, IdcSegmentFunctions, IdcSelectedPage, IdcPageControl, IdcSelectedLabel,
-                  IdcControlLabel, IdcLeftBack, 1119, 1120, 1125, 1126, IdcLeftProfiles, IdcSwitchLeftLabel,
-                  IdcPeekLeftLabel, IdcLeftPageCount, IdcLeftForward, IdcSetLeftPages, IdcPeekRightLabel,
-                  IdcSwitchRightLabel},
-                 SW_HIDE);
+    ShowControls(
+        dialog,
+        {IdcSegmentList, IdcSegmentFunctions, IdcSelectedPage, IdcPageControl, IdcSelectedLabel, IdcControlLabel,
+         IdcLeftBack, 1119, 1120, 1125, 1126, IdcLeftProfiles, IdcSwitchLeftLabel, IdcPeekLeftLabel, IdcLeftPageCount,
+         IdcLeftForward, IdcSetLeftPages, IdcPeekRightLabel, IdcSwitchRightLabel},
+        SW_HIDE);
 }
 
 void UseSingleProfileLayout(HWND dialog) {
     SetDlgItemTextA(dialog, IdcLeftProfiles, "Profiles");
-    ShowControls(dialog, {IdcBrightnessGroup, IdcBrightness, IdcLearnBrightness, IdcForgetBrightness,
-                          IdcExternalLedsLabel},
+    ShowControls(dialog,
+                 {IdcBrightnessGroup, IdcBrightness, IdcLearnBrightness, IdcForgetBrightness, IdcExternalLedsLabel},
                  SW_HIDE);
 }

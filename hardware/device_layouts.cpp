@@ -21,8 +21,9 @@ constexpr DigitImages LcdCharacter{167, 169, 168, 170};
 
 // The five external LEDs that the SLI devices and the HCSIM drive, under the picture.
 constexpr LedButtonPlace ExternalLeds[] = {
-    {"External 1", Red, 121 + 30 * 1, 145}, {"External 2", Red, 121 + 30 * 2, 145}, {"External 3", Red, 121 + 30 * 3, 145},
-    {"External 4", Red, 121 + 30 * 4, 145}, {"External 5", Red, 121 + 30 * 5, 145},
+    {"External 1", Red, 121 + 30 * 1, 145}, {"External 2", Red, 121 + 30 * 2, 145},
+    {"External 3", Red, 121 + 30 * 3, 145}, {"External 4", Red, 121 + 30 * 4, 145},
+    {"External 5", Red, 121 + 30 * 5, 145},
 };
 
 // ---- Fanatec bases and Formula Rims
@@ -30,9 +31,11 @@ constexpr LedButtonPlace ExternalLeds[] = {
 constexpr DigitButtonRow FanatecDigits[] = {{0, 3, 174, 32, 17, 31, 45, &SegmentDigit}};
 constexpr DigitButtonRow FanatecRimOneDigits[] = {{0, 3, 174, 32, -11, 31, 45, &SegmentDigit}};
 constexpr LedButtonPlace FanatecLeds[] = {
-    {"Yellow 1", Amber, 105 + 26 * 0, -18}, {"Yellow 2", Amber, 105 + 26 * 1, -18}, {"Yellow 3", Amber, 105 + 26 * 2, -18},
-    {"Red 4", Red, 105 + 26 * 3, -18},      {"Red 5", Red, 105 + 26 * 4, -18},      {"Red 6", Red, 105 + 26 * 5, -18},
-    {"Blue 7", Blue, 105 + 26 * 6, -18},    {"Blue 8", Blue, 105 + 26 * 7, -18},    {"Blue 9", Blue, 105 + 26 * 8, -18},
+    {"Yellow 1", Amber, 105 + 26 * 0, -18}, {"Yellow 2", Amber, 105 + 26 * 1, -18},
+    {"Yellow 3", Amber, 105 + 26 * 2, -18}, {"Red 4", Red, 105 + 26 * 3, -18},
+    {"Red 5", Red, 105 + 26 * 4, -18},      {"Red 6", Red, 105 + 26 * 5, -18},
+    {"Blue 7", Blue, 105 + 26 * 6, -18},    {"Blue 8", Blue, 105 + 26 * 7, -18},
+    {"Blue 9", Blue, 105 + 26 * 8, -18},
 };
 constexpr LedButtonPlace FanatecRimOneLeds[] = {
     {"Yellow 1", Amber, 110 + 25 * 0, 50}, {"Yellow 2", Amber, 110 + 25 * 1, 50}, {"Yellow 3", Amber, 110 + 25 * 2, 50},
@@ -46,22 +49,22 @@ constexpr DigitButtonRow FanatecWheelDigits[] = {{0, 3, 174, 32, -10, 31, 45, &S
 // ---- SLI
 
 constexpr LedButtonPlace SliMLeds[] = {
-    {"Left Blue", Blue, 96, 44},       {"Left Orange", Amber, 121, 29}, {"Left Red", Red, 121, 59},
+    {"Left Blue", Blue, 96, 44},      {"Left Orange", Amber, 121, 29}, {"Left Red", Red, 121, 59},
     {"Right Orange", Amber, 304, 29}, {"Right Red", Red, 304, 59},     {"Right Blue", Blue, 328, 44},
 };
 
 constexpr DigitButtonRow SliProDigits[] = {{0, 6, 2, 32, 33, 31, 45, &SegmentDigit},
                                            {6, 6, 250, 32, 33, 31, 45, &SegmentDigit}};
 constexpr LedButtonPlace SliProLeds[] = {
-    {"Left Blue", Blue, 2, 92},    {"Left Orange", Amber, 32, 92},  {"Left Red", Red, 62, 92},
-    {"Right Red", Red, 357, 92},   {"Right Green", Green, 387, 92}, {"Right Blue", Blue, 417, 92},
+    {"Left Blue", Blue, 2, 92},  {"Left Orange", Amber, 32, 92},  {"Left Red", Red, 62, 92},
+    {"Right Red", Red, 357, 92}, {"Right Green", Green, 387, 92}, {"Right Blue", Blue, 417, 92},
 };
 constexpr uint64_t SliProPointDigits = 1u << 3 | 1u << 5 | 1u << 7 | 1u << 11;
 
 constexpr DigitButtonRow SliF1Digits[] = {{0, 4, 56, 32, 31, 31, 45, &SegmentDigit},
                                           {4, 4, 260, 32, 31, 31, 45, &SegmentDigit}};
 constexpr LedButtonPlace SliF1Leds[] = {
-    {"Left Blue", Amber, 27, 27},    {"Left Orange", Blue, 3, 40},  {"Left Red", Red, 27, 53},
+    {"Left Blue", Amber, 27, 27},     {"Left Orange", Blue, 3, 40}, {"Left Red", Red, 27, 53},
     {"Right Orange", Amber, 392, 27}, {"Right Red", Blue, 416, 40}, {"Right Blue", Red, 392, 53},
 };
 
@@ -79,22 +82,20 @@ constexpr DigitButtonRow SimDashDigits[] = {
     {28, 16, 64, 20, 138, 20, 35, &LcdCharacter},
 };
 constexpr LedButtonPlace SimDashLeds[] = {
-    {"Left Blue", Blue, -5, 32},           {"Left Red", Red, 19, 18},
-    {"Right Orange", Amber, 400, 18},      {"Right Green", Green, 424, 32},
-    {"Left RGB - Red", Red, 19, 45},       {"Left RGB - Green", Green, 19, 69},
-    {"Left RGB - Blue", Blue, 19, 93},     {"Right RGB - Red", Red, 400, 45},
-    {"Right RGB - Green", Green, 400, 69}, {"Right RGB - Blue", Blue, 400, 93},
-    {"LCD RGB - Red", Red, 480, 440},      {"LCD RGB - Green", Green, 510, 440},
+    {"Left Blue", Blue, -5, 32},         {"Left Red", Red, 19, 18},         {"Right Orange", Amber, 400, 18},
+    {"Right Green", Green, 424, 32},     {"Left RGB - Red", Red, 19, 45},   {"Left RGB - Green", Green, 19, 69},
+    {"Left RGB - Blue", Blue, 19, 93},   {"Right RGB - Red", Red, 400, 45}, {"Right RGB - Green", Green, 400, 69},
+    {"Right RGB - Blue", Blue, 400, 93}, {"LCD RGB - Red", Red, 480, 440},  {"LCD RGB - Green", Green, 510, 440},
     {"LCD RGB - Blue", Blue, 540, 440},
 };
 
 // ---- wheel and steering wheel displays, PROSHIFT
 
 constexpr LedButtonPlace WheelDisplayLeds[] = {
-    {"Left RGB1 Red", Red, 2, 0},       {"Left RGB1 Green", Green, 32, 0},   {"Left RGB1 Blue", Blue, 62, 0},
-    {"Left RGB2 Red", Red, 102, 0},     {"Left RGB2 Green", Green, 132, 0},  {"Left RGB2 Blue", Blue, 162, 0},
-    {"Right RGB3 Red", Red, 257, 0},    {"Right RGB3 Green", Green, 287, 0}, {"Right RGB3 Blue", Blue, 317, 0},
-    {"Right RGB4 Red", Red, 357, 0},    {"Right RGB4 Green", Green, 387, 0}, {"Right RGB4 Blue", Blue, 417, 0},
+    {"Left RGB1 Red", Red, 2, 0},    {"Left RGB1 Green", Green, 32, 0},   {"Left RGB1 Blue", Blue, 62, 0},
+    {"Left RGB2 Red", Red, 102, 0},  {"Left RGB2 Green", Green, 132, 0},  {"Left RGB2 Blue", Blue, 162, 0},
+    {"Right RGB3 Red", Red, 257, 0}, {"Right RGB3 Green", Green, 287, 0}, {"Right RGB3 Blue", Blue, 317, 0},
+    {"Right RGB4 Red", Red, 357, 0}, {"Right RGB4 Green", Green, 387, 0}, {"Right RGB4 Blue", Blue, 417, 0},
 };
 
 constexpr LedButtonPlace ProShiftLeds[] = {
@@ -111,23 +112,23 @@ constexpr LedButtonPlace ProShiftLeds[] = {
 // ---- wheels with rev LEDs
 
 constexpr LedButtonPlace PcRacerLeds[] = {
-    {"Blue 1", Blue, 28 + 26 * 0, -11},   {"Blue 2", Blue, 28 + 26 * 1, -11},   {"Green 3", Green, 28 + 26 * 2, -11},
-    {"Green 4", Green, 28 + 26 * 3, -11}, {"Green 5", Green, 28 + 26 * 4, -11}, {"Green 6", Green, 28 + 26 * 5, -11},
-    {"Green 7", Green, 28 + 26 * 6, -11}, {"Green 8", Green, 28 + 26 * 7, -11}, {"Green 9", Green, 28 + 26 * 8, -11},
-    {"Green 10", Green, 28 + 26 * 9, -11}, {"Red 11", Red, 28 + 26 * 10, -11},  {"Red 12", Red, 28 + 26 * 11, -11},
-    {"Red 13", Red, 28 + 26 * 12, -11},   {"Red 14", Red, 28 + 26 * 13, -11},   {"White 15", Red, 28 + 26 * 14, -11},
+    {"Blue 1", Blue, 28 + 26 * 0, -11},    {"Blue 2", Blue, 28 + 26 * 1, -11},   {"Green 3", Green, 28 + 26 * 2, -11},
+    {"Green 4", Green, 28 + 26 * 3, -11},  {"Green 5", Green, 28 + 26 * 4, -11}, {"Green 6", Green, 28 + 26 * 5, -11},
+    {"Green 7", Green, 28 + 26 * 6, -11},  {"Green 8", Green, 28 + 26 * 7, -11}, {"Green 9", Green, 28 + 26 * 8, -11},
+    {"Green 10", Green, 28 + 26 * 9, -11}, {"Red 11", Red, 28 + 26 * 10, -11},   {"Red 12", Red, 28 + 26 * 11, -11},
+    {"Red 13", Red, 28 + 26 * 12, -11},    {"Red 14", Red, 28 + 26 * 13, -11},   {"White 15", Red, 28 + 26 * 14, -11},
 };
 
 constexpr LedButtonPlace SrwS1Leds[] = {
-    {"Red 1", Red, 28 + 26 * 0, -11},       {"Red 2", Red, 28 + 26 * 1, -11},       {"Red 3", Red, 28 + 26 * 2, -11},
-    {"Red 4", Red, 28 + 26 * 3, -11},       {"Red 5", Red, 28 + 26 * 4, -11},       {"Green 6", Green, 28 + 26 * 5, -11},
-    {"Green 7", Green, 28 + 26 * 6, -11},   {"Green 8", Green, 28 + 26 * 7, -11},   {"Green 9", Green, 28 + 26 * 8, -11},
-    {"Green 10", Green, 28 + 26 * 9, -11},  {"Blue 11", Blue, 28 + 26 * 10, -11},   {"Blue 12", Blue, 28 + 26 * 11, -11},
-    {"Blue 13", Blue, 28 + 26 * 12, -11},   {"Blue 14", Blue, 28 + 26 * 13, -11},   {"Blue 15", Blue, 28 + 26 * 14, -11},
+    {"Red 1", Red, 28 + 26 * 0, -11},      {"Red 2", Red, 28 + 26 * 1, -11},     {"Red 3", Red, 28 + 26 * 2, -11},
+    {"Red 4", Red, 28 + 26 * 3, -11},      {"Red 5", Red, 28 + 26 * 4, -11},     {"Green 6", Green, 28 + 26 * 5, -11},
+    {"Green 7", Green, 28 + 26 * 6, -11},  {"Green 8", Green, 28 + 26 * 7, -11}, {"Green 9", Green, 28 + 26 * 8, -11},
+    {"Green 10", Green, 28 + 26 * 9, -11}, {"Blue 11", Blue, 28 + 26 * 10, -11}, {"Blue 12", Blue, 28 + 26 * 11, -11},
+    {"Blue 13", Blue, 28 + 26 * 12, -11},  {"Blue 14", Blue, 28 + 26 * 13, -11}, {"Blue 15", Blue, 28 + 26 * 14, -11},
 };
 
 constexpr LedButtonPlace LogitechLeds[] = {
-    {"Green 1", Green, 97, 1}, {"Green 2", Green, 122, -5}, {"Yellow 3", Amber, 147, -11},
+    {"Green 1", Green, 97, 1},     {"Green 2", Green, 122, -5}, {"Yellow 3", Amber, 147, -11},
     {"Yellow 4", Amber, 172, -15}, {"Red 5", Red, 197, -18},
 };
 
@@ -138,7 +139,8 @@ const DeviceLayout FullDialogLayout{0, {}};
 const DeviceLayout FanatecBaseLayout{S | P, {173, FanatecDigits, FanatecLeds}, &FanatecRimOnePicture, true, 6, 3};
 const DeviceLayout FanatecWheelLayout{S | P, {177, FanatecWheelDigits, {}}, nullptr, false, 6, 3};
 const DeviceLayout SliMLayout{S | H, {135, {}, SliMLeds, ExternalLeds}};
-const DeviceLayout SliProLayout{R, {134, SliProDigits, SliProLeds, ExternalLeds}, nullptr, false, 6, 6, 0, SliProPointDigits};
+const DeviceLayout SliProLayout{
+    R, {134, SliProDigits, SliProLeds, ExternalLeds}, nullptr, false, 6, 6, 0, SliProPointDigits};
 const DeviceLayout SliF1Layout{R, {172, SliF1Digits, SliF1Leds, ExternalLeds}, nullptr, false, 4, 4};
 const DeviceLayout HcsimLayout{R, {0, HcsimDigits, {}, ExternalLeds}, nullptr, false, 4, 4};
 const DeviceLayout SimDashLayout{D, {171, SimDashDigits, SimDashLeds}, nullptr, false, 6, 6, 12, 0, true};
