@@ -43,8 +43,8 @@ TEST(CarEntries, AngleAndThresholdAsStored) {
     struct Case {
         const char* typed;
         uint32_t angle;
-    } angles[] = {{"45", 90}, {"1", 90}, {"89", 90}, {"90", 90}, {"455", 450}, {"0", 0}, {"", 0},
-                  {"2000", 1080}, {"1080", 1080}, {"1089", 1080}, {"-5", 1080}, {"abc", 0}};
+    } angles[] = {{"45", 90}, {"1", 90},      {"89", 90},     {"90", 90},     {"455", 450}, {"0", 0},
+                  {"", 0},    {"2000", 1080}, {"1080", 1080}, {"1089", 1080}, {"-5", 1080}, {"abc", 0}};
     for (const Case& c : angles) EXPECT_EQ(CarAngleOf(TypedNumber(c.typed)), c.angle) << '"' << c.typed << '"';
     struct Limit {
         const char* typed;
@@ -58,18 +58,18 @@ TEST(CarEntries, AngleAndThresholdAsStored) {
 
 TEST(CarEntries, SortOrderByColumnAndDirection) {
     std::memset(CarSortDescending, 0, sizeof CarSortDescending);
-    EXPECT_LT(CompareCarTexts("Alpha", "Beta", 0), 0);
-    EXPECT_LT(CompareCarTexts("Zeta", "alpha", 0), 0) << "byte order";
+    EXPECT_LT(CompareCarRows("Alpha", "Beta", 0), 0);
+    EXPECT_LT(CompareCarRows("Zeta", "alpha", 0), 0) << "byte order";
     // Numbers: 1 when the first is smaller, so a plain sort puts the largest first.
-    EXPECT_EQ(CompareCarTexts("9", "10", 1), 1);
-    EXPECT_EQ(CompareCarTexts("10", "9", 1), -1);
-    EXPECT_EQ(CompareCarTexts("5", "5", 1), -1);
+    EXPECT_EQ(CompareCarRows("9", "10", 1), 1);
+    EXPECT_EQ(CompareCarRows("10", "9", 1), -1);
+    EXPECT_EQ(CompareCarRows("5", "5", 1), -1);
     ToggleCarSort(0);
     ToggleCarSort(1);
-    EXPECT_GT(CompareCarTexts("Alpha", "Beta", 0), 0) << "the first click on Name sorts Z to A";
-    EXPECT_EQ(CompareCarTexts("9", "10", 1), -1) << "the first click on a number sorts the smallest first";
+    EXPECT_GT(CompareCarRows("Alpha", "Beta", 0), 0) << "the first click on Name sorts Z to A";
+    EXPECT_EQ(CompareCarRows("9", "10", 1), -1) << "the first click on a number sorts the smallest first";
     ToggleCarSort(0);
-    EXPECT_LT(CompareCarTexts("Alpha", "Beta", 0), 0);
+    EXPECT_LT(CompareCarRows("Alpha", "Beta", 0), 0);
     ToggleCarSort(9);  // no such column
     std::memset(CarSortDescending, 0, sizeof CarSortDescending);
 }

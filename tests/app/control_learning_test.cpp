@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "hardware/learned_controls.h"
+#include "tests/app/control_events.h"
 #include "settings/profile.h"
 #include "settings/settings_state.h"
 #include "tests/settings/settings_fixture.h"
@@ -16,21 +16,12 @@ namespace {
 
 int refreshes = 0;  // the dialog's lists refreshed after a stored row
 
-UiCommand Event(const char* device, const char* product, uint32_t parameter, uint32_t value) {
-    UiCommand event{};
-    std::snprintf(event.text, UiEventTextLength, "%s", device);
-    std::snprintf(event.text + UiEventTextLength, UiEventTextLength, "%s", product);
-    event.parameter = parameter;
-    event.value = value;
-    return event;
-}
-
 UiCommand Button(uint32_t button, uint32_t value = 128, const char* device = "BOX1") {
-    return Event(device, "Button box", button, value);
+    return ControlEvent(device, "Button box", button, value);
 }
 
 UiCommand Axis(uint32_t usage, uint32_t value, const char* device = "WHEEL") {
-    return Event(device, "Wheel base", usage, value);
+    return ControlEvent(device, "Wheel base", usage, value);
 }
 
 struct ControlLearning : SettingsTest {
@@ -67,13 +58,20 @@ TEST(LearnRoutes, EventsTakenByWhatOpenedTheDialog) {
         uint32_t mode;
         LearnRoute pressed, released, axis;
     } cases[] = {
-        {1065, StoreCarSwitch, StoreCarSwitch, Ignore}, {1078, StorePageStep, StorePageStep, Ignore},
-        {1151, StorePageStep, StorePageStep, Ignore},   {1153, StorePageStep, StorePageStep, Ignore},
-        {1154, StorePageStep, StorePageStep, Ignore},   {1175, StorePageStep, StorePageStep, Ignore},
-        {1178, StorePageStep, StorePageStep, Ignore},   {1125, Collect, Ignore, Collect},
-        {1128, Collect, Ignore, Collect},               {1129, Collect, Ignore, Collect},
-        {1126, Collect, Ignore, Ignore},                {1127, Collect, Ignore, Ignore},
-        {1130, Collect, Ignore, Ignore},                {1081, Ignore, Ignore, Collect},
+        {1065, StoreCarSwitch, StoreCarSwitch, Ignore},
+        {1078, StorePageStep, StorePageStep, Ignore},
+        {1151, StorePageStep, StorePageStep, Ignore},
+        {1153, StorePageStep, StorePageStep, Ignore},
+        {1154, StorePageStep, StorePageStep, Ignore},
+        {1175, StorePageStep, StorePageStep, Ignore},
+        {1178, StorePageStep, StorePageStep, Ignore},
+        {1125, Collect, Ignore, Collect},
+        {1128, Collect, Ignore, Collect},
+        {1129, Collect, Ignore, Collect},
+        {1126, Collect, Ignore, Ignore},
+        {1127, Collect, Ignore, Ignore},
+        {1130, Collect, Ignore, Ignore},
+        {1081, Ignore, Ignore, Collect},
         {0, Ignore, Ignore, Ignore},
     };
     for (const Case& c : cases) {

@@ -124,8 +124,8 @@ TEST_F(DeviceDialogOperations, RevLightStyleIsOneOfTheEightAndBlanksTheDevice) {
 }
 
 TEST_F(DeviceDialogOperations, RestoreAllDefaultsResetsTheRecordAndBroadcastsTheSettings) {
-    DeviceSettings& record = Register({Interface(SliPro.vendorId, SliPro.productId, "A", "SLI"),
-                                       Interface(G27.vendorId, G27.productId, "B", "G27")});
+    DeviceSettings& record = Register(
+        {Interface(SliPro.vendorId, SliPro.productId, "A", "SLI"), Interface(G27.vendorId, G27.productId, "B", "G27")});
     record.brightness = 40;
     record.ledlight[0] = 0;
     std::strcpy(record.br_joy, "axis");
@@ -201,7 +201,8 @@ TEST(DeviceLayouts, EachModelsTitleStepsPictureAndButtons) {
         {0x8AB1, 0, "SymProjects - ProShift",
          LayoutFitSegmentColumn | LayoutHideSegments | LayoutSingleProfile | LayoutFixedRevStyle, 0, 0, 16},
         {0xB696, 0, "Thrustmaster - PC-Racer", LayoutFitSegmentColumn | LayoutHideSegments, 178, 0, 15},
-        {0x1410, 0, "Steelseries - SRW-S1", LayoutFitSegmentColumn | LayoutHideSegments | LayoutSingleProfile, 176, 0, 15},
+        {0x1410, 0, "Steelseries - SRW-S1", LayoutFitSegmentColumn | LayoutHideSegments | LayoutSingleProfile, 176, 0,
+         15},
         {0xC266, 0, "Logitech - G923 Playstation", LayoutFitSegmentColumn | LayoutHideSegments | LayoutSingleProfile,
          175, 0, 5},
         {0xCA03, 0, "Display", 0, 0, 0, 0},  // the Momo
@@ -226,7 +227,8 @@ TEST(DeviceLayouts, EachModelsTitleStepsPictureAndButtons) {
     // Digits 3, 5, 7 and 11 of the SLI-PRO carry a decimal point.
     const DeviceLayout& layout = *DeviceDialogFactsOf(0x0103).layout;
     for (uint32_t d = 0; d < 12; ++d)
-        EXPECT_EQ(DigitImagesOf(layout, sliPro.digits[d / 6], d).activeFree, d == 3 || d == 5 || d == 7 || d == 11 ? 150 : 146)
+        EXPECT_EQ(DigitImagesOf(layout, sliPro.digits[d / 6], d).activeFree,
+                  d == 3 || d == 5 || d == 7 || d == 11 ? 150 : 146)
             << d;
     EXPECT_EQ(LedButtonImage(LedColour::Green, true), 158);
     EXPECT_EQ(LedButtonImage(LedColour::Blue, false), 160);
@@ -298,8 +300,7 @@ TEST_F(DeviceDialogOperations, ThreeDigitSpeedOnAFanatecWheelTakesDigitsOneAndTw
     EXPECT_EQ(slot.functions[0].index, 1u) << "a new pair goes first on the Fanatec wheels";
     EXPECT_EQ(slot.functions[0].type, 63u);
     EXPECT_EQ(slot.functionCount, count);
-    EXPECT_EQ(ChooseDisplayMode(record, 0, 0, 0, Mode("[3] Speed")), FunctionChange::DoesNotFit)
-        << "digit 1 is taken";
+    EXPECT_EQ(ChooseDisplayMode(record, 0, 0, 0, Mode("[3] Speed")), FunctionChange::DoesNotFit) << "digit 1 is taken";
 }
 
 TEST_F(DeviceDialogOperations, ANewPairGoesLastOnTheFormulaRim) {

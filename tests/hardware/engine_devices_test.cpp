@@ -15,15 +15,6 @@ constexpr uint32_t SliPro = 0x0103;  // left and right outputs
 constexpr uint32_t SimDash = 0x06C4;  // left, right and LCD outputs
 constexpr uint32_t Gp2 = 0x2010;      // the left output only
 
-bool FreeForAnotherThread(MutexHandle mutex) {
-    bool free = false;
-    std::thread([&] {
-        free = AcquireMutex(mutex, 0);
-        if (free) ReleaseMutexHandle(mutex);
-    }).join();
-    return free;
-}
-
 // Every command the engine hands over finds wConfMutex held (by the engine) and
 // HardwareMutex free: the pass's own wait comes after the settings lock.
 bool lockOrderKept = true;

@@ -68,15 +68,6 @@ bool WaitUntil(Condition condition) {
     return condition();
 }
 
-bool FreeForAnotherThread(MutexHandle mutex) {
-    bool free = false;
-    std::thread([&] {
-        free = AcquireMutex(mutex, 0);
-        if (free) ReleaseMutexHandle(mutex);
-    }).join();
-    return free;
-}
-
 struct HotPlugCheck : EngineTest {
     SimHidId sli = -1;
     void SetUp() override {

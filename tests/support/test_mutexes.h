@@ -9,3 +9,5 @@
 void UseTestMutexes();
 // A mutex of this process only, for tests that need one of their own.
 MutexHandle CreateTestMutex(const char* name);
+// Whether another thread could take the mutex now (a Win32 mutex is always free for its owner).
+bool FreeForAnotherThread(MutexHandle mutex);
