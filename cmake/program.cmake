@@ -38,8 +38,13 @@ if(VX_TREE STREQUAL win32)
   # build tree at build time.
   enable_language(RC)
   set(VX_IMAGES_DIR ${PROJECT_BINARY_DIR}/resources)
-  set(vx_images ${VX_IMAGES_DIR}/logo.png ${VX_IMAGES_DIR}/vornelux.ico)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # The script names what it draws; a change of the script configures again.
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/resources/make_images.py --list
+                  OUTPUT_VARIABLE vx_image_names OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/make_images.py)
+  string(REPLACE "\n" ";" vx_image_names "${vx_image_names}")
+  list(TRANSFORM vx_image_names PREPEND ${VX_IMAGES_DIR}/ OUTPUT_VARIABLE vx_images)
   add_custom_command(OUTPUT ${vx_images}
                      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/resources/make_images.py ${VX_IMAGES_DIR}
                      DEPENDS ${PROJECT_SOURCE_DIR}/resources/make_images.py
