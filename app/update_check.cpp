@@ -14,7 +14,7 @@ namespace {
 
 constexpr int DevicePieceLength = 16;  // "&d[]=0x%04x" and its terminator, with room
 
-const char* updateHost = UpdateHost;
+std::string updateHost = UpdateHost;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ VersionParts OwnVersion() {
 }
 
 std::string BuildUpdateUrl() {
-    std::string url = std::string(updateHost) + "/vorneluxversion?v=" + ProgramVersion;
+    std::string url = updateHost + "/vorneluxversion?v=" + ProgramVersion;
     for (const DeviceSettings* record : DeviceSettingsList) {
         char piece[DevicePieceLength];
         std::snprintf(piece, sizeof piece, "&d[]=0x%04x", record->productId);

@@ -28,7 +28,8 @@ VersionParts OwnVersion();
 // The update host followed by "/vorneluxversion?v=" and the own version, then one
 // "&d[]=0x%04x" per registered device, in DeviceSettingsList order, with its product id.
 std::string BuildUpdateUrl();
-// Tests point the request at a server of their own; null restores UpdateHost.
+// Tests point the request at a server of their own (the text is copied); null restores
+// UpdateHost.
 void SetUpdateHostForTests(const char* host);
 
 // The start of the answer's body, gathered over however many pieces it arrives in.
