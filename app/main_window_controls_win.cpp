@@ -16,7 +16,6 @@
 #include "app/spinners.h"
 #include "app/sync.h"
 #include "app/window_utils_win.h"
-#include "games/connection_ui.h"
 #include "games/game_table.h"
 #include "hardware/telemetry_engine.h"
 #include "settings/car_profiles.h"
