@@ -71,7 +71,7 @@ const ToolTipText DialogTips[] = {
     {IdcSetLcdPages, "Sets the amount of profiles for the LCD segments. Minimum 1 - Maximum 20"},
     {IdcLearnBrightness, "Allows to learn a single (Axel only) Control to adjust the global brightness."},
     {IdcForgetBrightness, "Removes the set brightness Control input."},
-    {IdcRestoreDefaults, "Resets the device to complete defaults, all profiles."},
+    {IdcRestoreDeviceDefaults, "Resets the device to complete defaults, all profiles."},
 };
 
 // The page-count edit and "Set" button of the groups that have one.
@@ -119,7 +119,7 @@ void FitDialogTo(HWND dialog, uint32_t groupId) {
     const RECT group = WindowRectOf(Control(dialog, groupId));
     const RECT settings = WindowRectOf(Control(dialog, IdcCurrentSettings));
     HWND close = Control(dialog, IdcCloseDeviceSettings);
-    HWND restore = Control(dialog, IdcRestoreDefaults);
+    HWND restore = Control(dialog, IdcRestoreDeviceDefaults);
     const RECT closeRect = WindowRectOf(close);
     const RECT restoreRect = WindowRectOf(restore);
     const int closeWidth = closeRect.right - closeRect.left;
@@ -302,7 +302,7 @@ INT_PTR OnCommand(HWND dialog, uint32_t id, uint32_t notification) {
         case IdcRevLightStyle:
             if (notification == CBN_SELCHANGE && record) SetRevLightStyle(*record, SendTo(dialog, id, CB_GETCURSEL));
             return FALSE;
-        case IdcRestoreDefaults: OnRestoreDefaults(dialog); return TRUE;
+        case IdcRestoreDeviceDefaults: OnRestoreDefaults(dialog); return TRUE;
         case IdcClearControls: OnClearControls(dialog); return FALSE;
         case IdcForgetBrightness:
             if (record) ForgetBrightnessControl(*record);

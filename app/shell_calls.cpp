@@ -8,10 +8,16 @@
 #include "hardware/startup_animation.h"
 
 #ifdef _WIN32
+#include "app/cars_overview_win.h"
+#include "app/control_learning_win.h"
+#include "app/device_settings_dialog_win.h"
+#include "app/main_window_controls_win.h"
+#include "app/main_window_win.h"
 #include "app/program_win.h"
 #include "app/update_check_win.h"
 #include "games/game_connection.h"
 #include "games/game_detection.h"
+#include "games/setup_wizard.h"
 #include "games/shared_memory_source.h"
 #endif
 
@@ -19,12 +25,16 @@ namespace {
 
 [[noreturn]] void ExitWithAtExitFunctions(int code) { std::exit(code); }
 
+#ifdef _WIN32
+void RunGameSetupWizard() { ConfigureGames(); }  // its last answer is of no use to the menu
+void OpenCarsOverviewFromMainWindow() { OpenCarsOverviewDialog(FillCarCombo); }
+void OpenControlLearningFromMainWindow(uint32_t opener) { OpenControlLearningDialog(MainWindow, opener); }
+#endif
+
 const ShellCalls* activeCalls = &ProgramShellCalls;
 
 }  // namespace
 
-// The dialogs and the wizard the main window opens are not part of the program yet: their
-// entries stay null until they are.
 #ifdef _WIN32
 const ShellCalls ProgramShellCalls{.EnumerateDevices = EnumerateDevices,
                                    .RunHotPlugCheck = RunHotPlugCheck,
@@ -37,7 +47,13 @@ const ShellCalls ProgramShellCalls{.EnumerateDevices = EnumerateDevices,
                                    .PollSharedMemoryTelemetry = PollSharedMemoryTelemetry,
                                    .CheckForUpdate = CheckForUpdate,
                                    .EndProcess = ExitWithAtExitFunctions,
-                                   .OpenWithShell = OpenWithShell};
+                                   .OpenWithShell = OpenWithShell,
+                                   .ConfigureGames = RunGameSetupWizard,
+                                   .OpenDeviceSettings = OpenDeviceSettingsDialog,
+                                   .OpenCarsOverview = OpenCarsOverviewFromMainWindow,
+                                   .OpenControlLearning = OpenControlLearningFromMainWindow,
+                                   .RouteEventToLearning = RouteLearningEvent,
+                                   .SetDeviceBrightness = SetDeviceBrightness};
 #else
 const ShellCalls ProgramShellCalls{.EnumerateDevices = EnumerateDevices,
                                    .RunHotPlugCheck = RunHotPlugCheck,
