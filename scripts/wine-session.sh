@@ -42,6 +42,13 @@ if [ ! -f "$WINEPREFIX/.vornelux-ready" ]; then
   wineserver -w
   touch "$WINEPREFIX/.vornelux-ready"
 fi
+# There is no window manager on a build machine: windows that Wine leaves to one wait for it
+# (about 2 s at every destruction), so Wine places its windows itself.
+if [ ! -f "$WINEPREFIX/.vornelux-unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.vornelux-unmanaged"
+fi
 wineserver -p
 # Start Wine's own services now, detached from any output: started by a test instead, they
 # would inherit its output pipe and ctest would wait for them to close it.
