@@ -101,6 +101,9 @@ int64_t WholeClamped(float value, int64_t low, int64_t high) {
 }
 
 uint32_t WholeWrapped(float value) {
+    // Every element's value and extras come through here. In the signed 32-bit range (which no
+    // NaN is in) the clamps cannot bite, and the wrap of the whole part is that of its int32.
+    if (value >= -2147483648.0f && value < 2147483648.0f) return static_cast<uint32_t>(static_cast<int32_t>(value));
     return static_cast<uint32_t>(WholeClamped(value, INT32_MIN, UINT32_MAX));
 }
 

@@ -98,9 +98,10 @@ uint32_t LedMask(const DeviceSettings& device, const TelemetryRecord& t) {
     const uint32_t indicatorsOn = (t.DashLightBits & ~static_cast<uint32_t>(DashUpshift)) |
                                   (upshiftFlashOn ? static_cast<uint32_t>(DashUpshift) : 0u) | t.FlagBits;
     uint32_t mask = 0;
+    // Without a branch per LED, so that the compiler can test several LEDs at once.
     for (int k = 0; k < ExternalLedCount; ++k) {
-        const bool lit = (device.ledlight[k] & indicatorsOn) != 0 || (device.ledlight2[k] & t.ExtraLightBits) != 0;
-        mask |= static_cast<uint32_t>(lit) << k;
+        const uint32_t on = (device.ledlight[k] & indicatorsOn) | (device.ledlight2[k] & t.ExtraLightBits);
+        mask |= static_cast<uint32_t>(on != 0) << k;
     }
     return mask;
 }
