@@ -126,10 +126,11 @@ void ApplyCarProfile(UpdateContext& context) {
         if (!CurrentCarProfile && TelemetryCarName[0]) CurrentCarProfile = AddDefaultCarProfile();
     }
     if (!CurrentCarProfile) return;
-    if (uint32_t threshold = GetCarProfileInt("threshold"))
+    const CarNumbers& car = CurrentCarNumbers();
+    if (uint32_t threshold = car.threshold)
         context.brakeFactor = (static_cast<float>(threshold) * 0.5f + 50.0f) / 100.0f;
-    if (uint32_t angle = GetCarProfileInt("angle"); angle >= 90) WheelAngle = angle;
-    if (uint32_t final = GetCarProfileInt("final"))
+    if (uint32_t angle = car.angle; angle >= 90) WheelAngle = angle;
+    if (uint32_t final = car.final)
         context.gearCount = static_cast<int32_t>(final > INT32_MAX ? INT32_MAX : final);
 }
 
@@ -154,11 +155,12 @@ void UpdateFuelWarning(TelemetryRecord& t) {
 // The rev bar from the car's rpm points: a third of it from "first" to "third", the next from
 // "third" to "max", the last from "max" to "shift".
 void RevPercentFromCar(TelemetryRecord& t, uint32_t rpm) {
-    const float first = static_cast<float>(GetCarProfileInt("first"));
-    const float second = static_cast<float>(GetCarProfileInt("second"));
-    const float third = static_cast<float>(GetCarProfileInt("third"));
-    const float max = static_cast<float>(GetCarProfileInt("max"));
-    const float shift = static_cast<float>(GetCarProfileInt("shift"));
+    const CarNumbers& car = CurrentCarNumbers();
+    const float first = static_cast<float>(car.first);
+    const float second = static_cast<float>(car.second);
+    const float third = static_cast<float>(car.third);
+    const float max = static_cast<float>(car.max);
+    const float shift = static_cast<float>(car.shift);
     if (!(first > 0 && second > 0 && third > 0 && max > 0 && shift > 0)) return;
     CarRpmValid = 1;
     const float r = static_cast<float>(rpm);
@@ -179,7 +181,7 @@ void RevPercentFromCar(TelemetryRecord& t, uint32_t rpm) {
 void UpdateShiftPoint(TelemetryRecord& t, const UpdateContext& context) {
     const int32_t n = context.gearCount;
     const bool belowTopGear = static_cast<int64_t>(t.GearCode) - 1 < n;
-    const uint32_t shift = CurrentCarProfile ? GetCarProfileInt("shift") : 0;
+    const uint32_t shift = CurrentCarProfile ? CurrentCarNumbers().shift : 0;
     if (shift != 0) {
         const bool due = context.rpm >= shift && (n == 0 || (n > 0 && belowTopGear));
         ShiftDue = due ? 1 : 0;
@@ -276,7 +278,7 @@ void UpdateEngineRumble(const TelemetryRecord& t) {
     EngineRumbleLevel = 0;
     EngineRumbleOn = 0;
     if (!RumbleEngine || !(t.Rpm > 0.0f)) return;
-    const uint32_t carMax = CurrentCarProfile ? GetCarProfileInt("max") : 0;
+    const uint32_t carMax = CurrentCarProfile ? CurrentCarNumbers().max : 0;
     float level;
     if (t.MaxRpm > 0.0f)
         level = t.Rpm / (t.MaxRpm / 100.0f);
