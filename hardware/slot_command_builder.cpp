@@ -1,6 +1,7 @@
 #include "slot_command_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/clock.h"
@@ -90,6 +91,12 @@ void ShowGearBrackets(OutputElement& e, const TelemetryRecord& t, bool bracketsL
     e.value = bracketsLit ? 100.0f : 0.0f;
 }
 
+constexpr auto LedBits = [] {
+    std::array<uint32_t, ExternalLedCount> bits{};
+    for (int k = 0; k < ExternalLedCount; ++k) bits[k] = 1u << k;
+    return bits;
+}();
+
 // An LED lights when one of its indicator functions is on in the dash or flag word, or one of
 // its rev functions in the extra word. The upshift LED follows the shift flash, not the bit.
 uint32_t LedMask(const DeviceSettings& device, const TelemetryRecord& t) {
@@ -97,11 +104,12 @@ uint32_t LedMask(const DeviceSettings& device, const TelemetryRecord& t) {
     // The indicator functions that are on, the upshift by its flash: one word to test each LED by.
     const uint32_t indicatorsOn = (t.DashLightBits & ~static_cast<uint32_t>(DashUpshift)) |
                                   (upshiftFlashOn ? static_cast<uint32_t>(DashUpshift) : 0u) | t.FlagBits;
+    // Each LED's bit masked in without a branch or a shift by the LED's number, so that the
+    // compiler tests four LEDs at once.
     uint32_t mask = 0;
-    // Without a branch per LED, so that the compiler can test several LEDs at once.
     for (int k = 0; k < ExternalLedCount; ++k) {
         const uint32_t on = (device.ledlight[k] & indicatorsOn) | (device.ledlight2[k] & t.ExtraLightBits);
-        mask |= static_cast<uint32_t>(on != 0) << k;
+        mask |= LedBits[k] & (0u - static_cast<uint32_t>(on != 0));
     }
     return mask;
 }
@@ -221,26 +229,24 @@ float InSimOr(const BuildInputs& in, float gameValue, FromPlayer fromPlayer) {
     return in.player ? fromPlayer(*in.player) : 0.0f;
 }
 
+// The four wheels' functions, which no other function's code lies among; others keep their
+// value.
+void FillWheelValue(OutputElement& e, const TelemetryRecord& t) {
+    const uint32_t code = e.functionCode;
+    if (code >= OutFnBrakeTempFL && code <= OutFnBrakeTempRR)
+        e.value = t.Wheels[code - OutFnBrakeTempFL].BrakeTemp;
+    else if (code >= OutFnTyreTempFL && code <= OutFnTyreTempRR)
+        e.value = TyreTemp(t.Wheels[code - OutFnTyreTempFL]);
+    else if (code >= OutFnTyrePressureFL && code <= OutFnTyrePressureRR)
+        e.value = t.Wheels[code - OutFnTyrePressureFL].TyrePressure;
+    else if (code >= OutFnTyreWearFL && code <= OutFnTyreWearRR)
+        e.value = t.Wheels[code - OutFnTyreWearFL].TyreWearPercent;
+}
+
 // The value of the element and the fields some functions replace.
 void FillValue(OutputElement& e, const BuildInputs& in) {
     const TelemetryRecord& t = in.t;
     const uint32_t code = e.functionCode;
-    if (code >= OutFnBrakeTempFL && code <= OutFnBrakeTempRR) {
-        e.value = t.Wheels[code - OutFnBrakeTempFL].BrakeTemp;
-        return;
-    }
-    if (code >= OutFnTyreTempFL && code <= OutFnTyreTempRR) {
-        e.value = TyreTemp(t.Wheels[code - OutFnTyreTempFL]);
-        return;
-    }
-    if (code >= OutFnTyrePressureFL && code <= OutFnTyrePressureRR) {
-        e.value = t.Wheels[code - OutFnTyrePressureFL].TyrePressure;
-        return;
-    }
-    if (code >= OutFnTyreWearFL && code <= OutFnTyreWearRR) {
-        e.value = t.Wheels[code - OutFnTyreWearFL].TyreWearPercent;
-        return;
-    }
     switch (code) {
     case OutFnSteeringRange: e.value = static_cast<float>(WheelAngle); break;
     case OutFnWheelRumble: {
@@ -369,7 +375,8 @@ void FillValue(OutputElement& e, const BuildInputs& in) {
     case OutFnSafetyCar: e.value = BitValue(t.ExtraLightBits, ExtraSafetyCar); break;
     case OutFnDrsActive: e.value = BitValue(t.DashLightBits, DashDrsActive); break;
     case OutFnPitLimiter: e.value = BitValue(t.DashLightBits, DashPitLimiter); break;
-    default: break;  // brightness, LCD colour, report byte and unknown codes: argument only
+    // The wheels' functions; brightness, LCD colour, report byte and unknown codes: argument only.
+    default: FillWheelValue(e, t); break;
     }
 }
 
