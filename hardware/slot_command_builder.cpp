@@ -429,8 +429,7 @@ void BuildSlotCommand(DeviceCommand& command, uint32_t deviceIndex, uint32_t gro
                          t.InSimPlayerData ? FindInSimPlayer(t) : nullptr,
                          gameSuppliesDeltas};
     for (uint32_t i = 0; i < count; ++i) {
-        OutputElement& e = command.elements[i];
-        e = OutputElement{};
+        OutputElement& e = command.elements[i];  // zeroed by the caller
         e.argument = mapping.functions[i].index;
         e.functionCode = mapping.functions[i].type;
         ApplyDisplayMode(e);
