@@ -79,8 +79,8 @@ uint32_t GetCarProfileInt(const char* attributeName) {
 const CarNumbers& CurrentCarNumbers() {
     const uint32_t edits = XmlEditCount();  // before the reads: an edit during them is seen next time
     if (carNumbersRead && carNumbersFrom == CurrentCarProfile && carNumbersEdit == edits) return carNumbers;
-    carNumbers = {GetCarProfileInt("first"), GetCarProfileInt("second"),    GetCarProfileInt("third"),
-                  GetCarProfileInt("max"),   GetCarProfileInt("shift"),     GetCarProfileInt("final"),
+    carNumbers = {GetCarProfileInt("first"), GetCarProfileInt("second"), GetCarProfileInt("third"),
+                  GetCarProfileInt("max"),   GetCarProfileInt("shift"),  GetCarProfileInt("final"),
                   GetCarProfileInt("threshold"), GetCarProfileInt("angle")};
     carNumbersFrom = CurrentCarProfile;
     carNumbersEdit = edits;
