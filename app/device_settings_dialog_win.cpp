@@ -351,8 +351,10 @@ INT_PTR CALLBACK DeviceSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam,
 }
 
 void CloseDeviceSettings(HWND dialog) {
-    DestroyWindow(dialog);
+    // The main window is enabled first, so that the dialog's end activates it rather than
+    // another program's window, which would keep the foreground.
     EnableWindow(MainWindow, TRUE);
+    DestroyWindow(dialog);
     ShowWindow(MainWindow, SW_SHOW);
     SetForegroundWindow(MainWindow);
     KillTimer(dialog, DeviceDialogTimer);

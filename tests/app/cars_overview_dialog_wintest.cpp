@@ -154,10 +154,15 @@ TEST_F(CarsOverviewDialog, ColumnHeadersSortTheRows) {
 TEST_F(CarsOverviewDialog, CloseRefillsTheMainWindowsCarListAndEnablesIt) {
     StartWith({});
     Open();
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    {
+        DestroyWatch watch(dialog);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(mainEnabledAtDestroy, 1) << "the dialog's end activates the main window, no other program's";
+    }
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(carListRefills, 1);
     EXPECT_TRUE(IsWindowEnabled(MainWindow));
+    EXPECT_EQ(GetActiveWindow(), MainWindow);
 }
 
 }  // namespace

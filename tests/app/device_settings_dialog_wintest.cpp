@@ -26,15 +26,23 @@ TEST_F(DeviceSettingsDialog, PreviewTimerAndTheClosePaths) {
     EXPECT_EQ(JournalOf("command"), (std::vector<std::string>{"command 0", "command 7", "command 0", "command 7"}));
 
     ClearJournal();
-    SendMessageA(dialog, WM_CLOSE, 0, 0);
+    {
+        DestroyWatch watch(dialog);
+        SendMessageA(dialog, WM_CLOSE, 0, 0);
+        EXPECT_EQ(mainEnabledAtDestroy, 1) << "the dialog's end activates the main window, no other program's";
+    }
     EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(GetActiveWindow(), MainWindow);
+    EXPECT_EQ(ActiveDialog, MainWindow);
     EXPECT_EQ(JournalOf("command"), (std::vector<std::string>{"command 0", "command 7"}));
     EXPECT_FALSE(std::filesystem::exists("global.xml")) << "the title bar's close saves nothing";
 
     dialog = OpenDevice("SLIPRO");
+    EXPECT_EQ(ActiveDialog, dialog);
     Click(dialog, IDCANCEL);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(MainWindow));
+    EXPECT_EQ(GetActiveWindow(), MainWindow);
     ASSERT_TRUE(std::filesystem::exists("global.xml")) << "Close saves";
     EXPECT_NE(ReadFileText("global.xml").find("SLIPRO"), std::string::npos);
 }
