@@ -172,6 +172,11 @@ TEST_F(DeviceDialogOperations, ClearingLearnedControlsForgetsThoseOfTheUsedSlots
     EXPECT_EQ(record.slots[GroupPeekLeft][0].functionCount, functions);
     EXPECT_EQ(record.slotCount[GroupPeekLeft], 2u);
     EXPECT_TRUE(sentCommands.empty());
+
+    record.slotCount[GroupPeekLcd] = 1000;  // a stored count beyond the group: its 128 slots only
+    std::strcpy(record.slots[GroupPeekLcd][127].joy, "box");
+    ClearLearnedPageControls(record);
+    EXPECT_STREQ(record.slots[GroupPeekLcd][127].joy, "");
 }
 
 TEST(DeviceLayouts, EachModelsTitleStepsPictureAndButtons) {
