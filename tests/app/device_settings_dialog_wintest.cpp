@@ -315,6 +315,12 @@ TEST_F(DeviceSettingsDialog, StoredSlotCountsBeyondAGroupStayWithinIt) {
     boxAnswer = IDYES;
     Click(dialog, 1170);
     EXPECT_STREQ(Edited().slots[GroupPeekLeft][127].joy, "");
+
+    // The list sorts "Profile 100" before "Profile 11": the item chosen names the page.
+    ChooseItem(dialog, 1120, "Profile 100");
+    EXPECT_EQ(SelectedPage, 99u);
+    EXPECT_EQ(Edited().shownSlot[OutputLeft], 99u);
+    EXPECT_EQ(ControlText(dialog, 1160), "Left peek - Profile 100");
 }
 
 // A button's image is decoded again only when its state changes.
