@@ -1,9 +1,11 @@
 # The two commands of the README: `make run` and `make test`. Both set the machine up first.
+# On demand: `make bench`, `make fuzz` (the long fuzz pass) and `make soak` (ten minutes of the
+# whole program under load).
 JOBS ?= $(shell nproc)
 TOP := $(CURDIR)
 TREES := host win64 win32
 
-.PHONY: all bootstrap configure build test run bench clean
+.PHONY: all bootstrap configure build test run bench fuzz soak clean
 
 all: build
 
@@ -40,6 +42,12 @@ run: build
 
 bench: configure
 	@scripts/run-benchmarks.sh $(JOBS)
+
+fuzz: build
+	@scripts/run-fuzz.sh $(JOBS)
+
+soak: build
+	@python3 tests/e2e/run_e2e.py --soak
 
 clean:
 	rm -rf build
