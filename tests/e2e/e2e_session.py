@@ -254,6 +254,17 @@ class Log:
 
 # The Wine session.
 
+def add_program_arguments(parser, work):
+    """The options that name the built programs, with the build tree's paths as defaults."""
+    build = TOP / "build"
+    parser.add_argument("--program", default=build / "win32/tests/e2e/program/Vornelux.exe")
+    parser.add_argument("--probe", default=build / "win32/tests/e2e/program_probe.exe")
+    parser.add_argument("--stand-in-game", default=build / "win32/tests/support/stand_in_game.exe")
+    parser.add_argument("--truck-game", default=build / "win64/tests/e2e/scs_truck_game.exe")
+    parser.add_argument("--scs-plugin", default=build / "win64/plugins/VorneluxPlugin_telemetry_x64.dll")
+    parser.add_argument("--work", default=build / work, help="the run's folder, made afresh")
+
+
 class WineSession:
     """A fresh Wine prefix with its own wineserver and a private X server."""
 
@@ -328,6 +339,29 @@ class WineSession:
         self._xvfb.wait()
 
 
+def linux_figures(pid):
+    """Resident memory (KB) and CPU time (ms) of a Linux process."""
+    status = Path(f"/proc/{pid}/status").read_text()
+    rss = next(int(line.split()[1]) for line in status.splitlines() if line.startswith("VmRSS:"))
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])  # utime and stime
+    return {"rss_kb": rss, "cpu_ms": ticks * 1000 // os.sysconf("SC_CLK_TCK")}
+
+
+def wineserver_cpu_ms(prefix):
+    """CPU time of the wineserver that serves the prefix (it works for the program's calls): the
+    one whose working folder is the prefix's server folder, named by its device and inode."""
+    info = os.stat(prefix)
+    folder = f"server-{info.st_dev:x}-{info.st_ino:x}"
+    for proc in Path("/proc").iterdir():
+        try:
+            if proc.name.isdigit() and os.readlink(proc / "cwd").endswith("/" + folder):
+                return linux_figures(int(proc.name))["cpu_ms"]
+        except OSError:
+            continue
+    return None
+
+
 class ProgramRun:
     """The program in a session, with its devices file, captured reports and log."""
 
@@ -358,24 +392,32 @@ class ProgramRun:
         self.devices.remove(device)
         self._write_devices()
 
-    def start(self, timeout=120.0):
-        """Starts the program; returns the seconds until its main window was shown."""
+    # Written right after the main window was shown, at log level 6; at the usual level 4 the
+    # end of the first enumeration, shortly before, is the last sign of the start-up.
+    WINDOW_SHOWN = "6: Form created with points:"
+    DEVICES_READY = "2: Hardware ready to go"
+
+    def start(self, timeout=120.0, until=WINDOW_SHOWN):
+        """Starts the program; returns the seconds until the log line that begins with `until`."""
         started = time.monotonic()
         self.process = self.session.start(self.exe, name="program")
-        shown = "6: Form created with points:"
-        wait_until("the main window", lambda: any(l.startswith(shown) for l in self.log.lines())
+        wait_until("the start-up", lambda: any(l.startswith(until) for l in self.log.lines())
                    or self.process.poll() is not None, timeout, period=0.005)
         if self.process.poll() is not None:
             raise Failure(f"the program ended at start-up with code {self.process.returncode}")
         return time.monotonic() - started
 
     def figures(self):
-        """The program's handle count, memory and CPU time, as the system sees them."""
+        """What the running program costs: its handles and working set as Windows counts them,
+        and its resident memory and CPU time (user and system, milliseconds) as Linux counts
+        them for the process that runs it under Wine."""
         result = self.session.run(self.probe, "figures", PROGRAM_IMAGE)
         if result.returncode != 0:
             raise Failure(f"no figures of the running program: {result.stdout}{result.stderr}")
         words = result.stdout.split()
-        return {words[i]: int(words[i + 1]) for i in range(0, len(words) - 1, 2)}
+        figures = {words[i]: int(words[i + 1]) for i in range(0, len(words) - 1, 2)}
+        figures.update(linux_figures(self.process.pid))
+        return figures
 
     def close(self, timeout=60.0):
         """Closes the main window as its close box does; returns the exit code."""
@@ -404,46 +446,39 @@ class StandInGame:
         self.process.wait(timeout=30)
 
 
-class PublishingGame(StandInGame):
+class FileFedGame(StandInGame):
+    """A stand-in game that sends what a file holds, read again whenever the test rewrites it;
+    the game ends on its own once the file is gone."""
+
+    def __init__(self, session, program, exe_name, content, arguments):
+        self.file = session.work / "games" / f"{exe_name.lower()}.feed"
+        self.file.parent.mkdir(parents=True, exist_ok=True)
+        write_atomically(self.file, content)
+        super().__init__(session, program, exe_name, *arguments(windows_path(self.file)))
+
+    def feed(self, content):
+        write_atomically(self.file, content)
+
+    def stop(self):
+        self.file.unlink(missing_ok=True)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            super().stop()
+
+
+class PublishingGame(FileFedGame):
     """A stand-in game that publishes a block in named shared memory, as a game's plug-in does."""
 
     def __init__(self, session, program, exe_name, mapping, event, block):
-        self.block_file = session.work / "games" / f"{exe_name.lower()}.block"
-        self.block_file.parent.mkdir(parents=True, exist_ok=True)
-        write_atomically(self.block_file, block)
-        super().__init__(session, program, exe_name, mapping, len(block), event or "-", windows_path(self.block_file))
-
-    def publish(self, block):
-        write_atomically(self.block_file, block)
-
-    def stop(self):
-        """The game ends on its own once its block file is gone."""
-        self.block_file.unlink(missing_ok=True)
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            super().stop()
+        super().__init__(session, program, exe_name, block, lambda file: (mapping, len(block), event or "-", file))
 
 
-class TruckGame(StandInGame):
-    """The stand-in truck game, driving the SCS telemetry plug-in."""
+class TruckGame(FileFedGame):
+    """The stand-in truck game, driving the SCS telemetry plug-in with the truck's values."""
 
     def __init__(self, session, truck_game, plugin, exe_name, values):
-        self.values_file = session.work / "games" / f"{exe_name.lower()}.values"
-        self.values_file.parent.mkdir(parents=True, exist_ok=True)
-        write_atomically(self.values_file, values)
-        super().__init__(session, truck_game, exe_name, windows_path(plugin), windows_path(self.values_file))
-
-    def drive(self, values):
-        write_atomically(self.values_file, values)
-
-    def stop(self):
-        """The game shuts its plug-in down and ends once its values file is gone."""
-        self.values_file.unlink(missing_ok=True)
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            super().stop()
+        super().__init__(session, truck_game, exe_name, values, lambda file: (windows_path(plugin), file))
 
 
 class UdpFeeder(threading.Thread):

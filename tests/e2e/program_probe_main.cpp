@@ -1,9 +1,8 @@
 // What the end-to-end driver, the soak run and the benchmarks ask of the running program from
 // inside the Wine session:
 //     <exe> figures <image name>   one line for the first process of that executable name,
-//                                  "handles <n> working_set_kb <n> private_kb <n> user_ms <n>
-//                                  kernel_ms <n>"; the handles are counted in the system's
-//                                  handle table (Wine keeps no per-process count)
+//                                  "handles <n> working_set_kb <n>"; the handles are counted in
+//                                  the system's handle table (Wine keeps no per-process count)
 //     <exe> close <window title>   closes that top-level window as its close box does
 // Exit code 0, or 1 when there is no such process or window.
 #include <windows.h>
@@ -61,24 +60,14 @@ long CountHandles(DWORD processId) {
     return mine;
 }
 
-unsigned long long Milliseconds(const FILETIME& time) {
-    ULARGE_INTEGER value;
-    value.LowPart = time.dwLowDateTime;
-    value.HighPart = time.dwHighDateTime;
-    return value.QuadPart / 10000;
-}
-
 int PrintFigures(const char* imageName) {
     DWORD processId = FindProcess(imageName);
     HANDLE process = processId ? OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId) : nullptr;
     if (!process) return 1;
-    PROCESS_MEMORY_COUNTERS_EX memory{};
-    GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory);
-    FILETIME created{}, ended{}, kernel{}, user{};
-    GetProcessTimes(process, &created, &ended, &kernel, &user);
-    std::printf("handles %ld working_set_kb %lu private_kb %lu user_ms %llu kernel_ms %llu\n", CountHandles(processId),
-                static_cast<unsigned long>(memory.WorkingSetSize / 1024),
-                static_cast<unsigned long>(memory.PrivateUsage / 1024), Milliseconds(user), Milliseconds(kernel));
+    PROCESS_MEMORY_COUNTERS memory{};
+    GetProcessMemoryInfo(process, &memory, sizeof memory);
+    std::printf("handles %ld working_set_kb %lu\n", CountHandles(processId),
+                static_cast<unsigned long>(memory.WorkingSetSize / 1024));
     CloseHandle(process);
     return 0;
 }

@@ -19,10 +19,12 @@ import time
 import traceback
 from datetime import datetime, timedelta
 
-from e2e_session import (FANATEC, GP2, SIMDASH, SLI_F1, SLI_PRO, TOP, Failure, ProgramRun, PublishingGame,
-                         StandInGame, TruckGame, UdpFeeder, WineSession, f1_2020_car_telemetry, f1_2020_lap_data,
-                         free_udp_port, global_document, outgauge_packet, profile_document, telemetry_record,
-                         truck_values, wait_until)
+sys.dont_write_bytecode = True  # nothing of the run in the source tree
+
+from e2e_session import (FANATEC, GP2, SIMDASH, SLI_F1, SLI_PRO, Failure, ProgramRun, PublishingGame,
+                         StandInGame, TruckGame, UdpFeeder, WineSession, add_program_arguments, f1_2020_car_telemetry,
+                         f1_2020_lap_data, free_udp_port, global_document, outgauge_packet, profile_document,
+                         telemetry_record, truck_values)
 
 RFACTOR2_MAPPING = "$Vornelux_v2_rFactor2$"
 RFACTOR2_EVENT = "$Vornelux_v2_rFactor2Event$"
@@ -285,7 +287,7 @@ def plug_in_and_out(e):
     e.log.wait_for("2: Hardware ready to go", more_than=2)
     failed_writes = e.log.count("1: Error sending SLI DataPacket")
     after = e.capture.mark()
-    e.games["ets2"].drive(truck_values(gear=4, rpm=2300.0, speed=20.0, rpm_limit=2500.0))
+    e.games["ets2"].feed(truck_values(gear=4, rpm=2300.0, speed=20.0, rpm_limit=2500.0))
     e.capture.wait_for("fourth gear after the removal", GP2, lambda r: gp2_gear(r) == 3, after)
     e.capture.wait_for("fourth gear after the removal", SLI_PRO, lambda r: sli_gear(r) == 4, after)
     expect_equal(e.log.count(found), 1, "enumerations that found the SLI-F1")
@@ -367,14 +369,16 @@ def soak(args, session):
         stop_last()
         final = e.run.figures()
         print(f"    end: {final}", flush=True)
-        first, last = readings[0][1], readings[-1][1]
-        print(f"handles at the start {first['handles']}, at the end {last['handles']}; working set "
-              f"{first['working_set_kb']} KB and {last['working_set_kb']} KB; "
+        (first_minute, first), (last_minute, last) = readings[0], readings[-1]
+        print(f"minute {first_minute} and minute {last_minute} (the same game connected, the same devices): "
+              f"handles {first['handles']} and {last['handles']}, resident memory {first['rss_kb']} KB and "
+              f"{last['rss_kb']} KB, working set {first['working_set_kb']} KB and {last['working_set_kb']} KB; "
               f"{e.capture.mark()} reports written", flush=True)
         if last["handles"] > first["handles"]:
             failed.append("handles grew")
-        if last["working_set_kb"] > first["working_set_kb"] * 1.05 + 1024:
-            failed.append("memory grew")
+        for memory in ("rss_kb", "working_set_kb"):
+            if last[memory] > first[memory] * 1.05 + 1024:
+                failed.append(f"memory grew ({memory})")
         code = e.run.close()
         if code != 0:
             failed.append(f"exit code {code}")
@@ -414,20 +418,28 @@ def soak_lfs(e):
     return stop
 
 
-def soak_rfactor2(e):
-    game = e.start_rfactor2(telemetry_record())
-    running = [True]
+def changing(game, values):
+    """Feeds the game values(step) every 100 ms, step by step, until the returned stop is called."""
+    running = threading.Event()
+    running.set()
 
     def vary():
-        for step in range(6000):
-            if not running[0]:
-                return
-            game.publish(telemetry_record(gear_code=2 + step // 20 % 6, rpm=6000.0 + step % 20 * 100.0))
+        step = 0
+        while running.is_set():
+            game.feed(values(step))
+            step += 1
             time.sleep(0.1)
     threading.Thread(target=vary, daemon=True).start()
+    return running.clear
+
+
+def soak_rfactor2(e):
+    game = e.start_rfactor2(telemetry_record())
+    stop_changing = changing(game, lambda step: telemetry_record(gear_code=2 + step // 20 % 6,
+                                                                 rpm=6000.0 + step % 20 * 100.0))
 
     def stop():
-        running[0] = False
+        stop_changing()
         e.stop_game("rfactor2")
     return stop
 
@@ -445,31 +457,17 @@ def soak_f1(e):
 
 def soak_truck(e):
     game = e.start_truck(truck_values())
-    running = [True]
-
-    def vary():
-        for step in range(6000):
-            if not running[0]:
-                return
-            game.drive(truck_values(gear=1 + step // 20 % 8, rpm=1000.0 + step % 20 * 80.0))
-            time.sleep(0.1)
-    threading.Thread(target=vary, daemon=True).start()
+    stop_changing = changing(game, lambda step: truck_values(gear=1 + step // 20 % 8, rpm=1000.0 + step % 20 * 80.0))
 
     def stop():
-        running[0] = False
+        stop_changing()
         e.stop_game("ets2")
     return stop
 
 
 def main():
-    build = TOP / "build"
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--program", default=build / "win32/tests/e2e/program/Vornelux.exe")
-    parser.add_argument("--stand-in-game", default=build / "win32/tests/support/stand_in_game.exe")
-    parser.add_argument("--truck-game", default=build / "win64/tests/e2e/scs_truck_game.exe")
-    parser.add_argument("--scs-plugin", default=build / "win64/plugins/VorneluxPlugin_telemetry_x64.dll")
-    parser.add_argument("--probe", default=build / "win32/tests/e2e/program_probe.exe")
-    parser.add_argument("--work", default=build / "e2e")
+    add_program_arguments(parser, "e2e")
     parser.add_argument("--soak", action="store_true", help="the soak run instead of the scenarios")
     parser.add_argument("--soak-minutes", type=int, default=SOAK_MINUTES)
     args = parser.parse_args()
