@@ -319,7 +319,7 @@ def run_scenarios(args, session):
     failed = []
     try:
         for scenario in SCENARIOS:
-            title = scenario.__doc__.split("\n")[0]
+            title = " ".join(scenario.__doc__.split())
             began = time.monotonic()
             try:
                 scenario(evening)
@@ -369,7 +369,9 @@ def soak(args, session):
         stop_last()
         final = e.run.figures()
         print(f"    end: {final}", flush=True)
-        (first_minute, first), (last_minute, last) = readings[0], readings[-1]
+        # The first round of every game and of the hot-plug loads code and makes the system's
+        # one-time objects: growth is counted from the end of that round on.
+        (first_minute, first), (last_minute, last) = readings[min(1, len(readings) - 1)], readings[-1]
         print(f"minute {first_minute} and minute {last_minute} (the same game connected, the same devices): "
               f"handles {first['handles']} and {last['handles']}, resident memory {first['rss_kb']} KB and "
               f"{last['rss_kb']} KB, working set {first['working_set_kb']} KB and {last['working_set_kb']} KB; "

@@ -57,6 +57,10 @@ void SendDeviceNotice(WPARAM event) {
 }
 
 DWORD WINAPI WatchDevicesFile(void*) {
+    // The thread's message queue, which its first sent notice would make, is made now: the
+    // handles it takes are there from the program's start, not counted as the program's growth.
+    MSG none;
+    PeekMessageA(&none, nullptr, 0, 0, PM_NOREMOVE);
     FileStamp seen = StampOf(devicesFile);
     for (;;) {
         Sleep(WatchPeriodMs);

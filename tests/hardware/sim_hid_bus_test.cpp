@@ -454,7 +454,8 @@ std::string FileInterface(const std::string& path) { return "interface " + path 
 TEST_F(SimHidBus, DevicesFileSyncPlugsAndUnplugsByPath) {
     ScopedTempDir dir;
     const std::string file = (dir.path / "devices.txt").string();
-    WriteFileText(file, FileInterface("a") + FileInterface("b"));
+    const std::string capture = "capture " + (dir.path / "writes.txt").string() + "\n";
+    WriteFileText(file, capture + FileInterface("a") + FileInterface("b"));
     SimHidUseDevicesFile(file);
     EXPECT_EQ(ListedPaths(), (std::vector<std::string>{"a", "b"})) << "the first enumeration reads the file";
     HidDevice* a = HidOpenPath("a");
@@ -478,6 +479,8 @@ TEST_F(SimHidBus, DevicesFileSyncPlugsAndUnplugsByPath) {
     EXPECT_EQ(HidWrite(a, report, sizeof report), -1) << "and stays dead after the device came back";
     HidDevice* again = HidOpenPath("a");
     EXPECT_EQ(HidWrite(again, report, sizeof report), 54);
+    EXPECT_EQ(ReadFileLines(dir.path / "writes.txt").size(), 1u);
+    EXPECT_TRUE(SimHidWrites().empty()) << "a run of the whole program keeps its writes in the file only";
     HidCloseDevice(again);
     HidCloseDevice(a);
 

@@ -45,6 +45,7 @@ std::string captureFile;
 std::function<void()> enumerationHook;
 std::string devicesFile;
 bool devicesFileRead = true;  // until a devices file is named
+bool keepWrites = true;       // a run of the whole program keeps them in the capture file only
 
 const wchar_t* const NotConnected = L"The device is not connected.";
 const wchar_t* const IoDeviceError = L"The request could not be performed because of an I/O device error.";
@@ -416,6 +417,7 @@ void SimHidReset() {
     enumerationHook = nullptr;
     devicesFile.clear();
     devicesFileRead = true;
+    keepWrites = true;
     pendingWritesMoved.notify_all();
 }
 
@@ -512,6 +514,7 @@ void SimHidUseDevicesFile(const std::string& path) {
     std::lock_guard<std::mutex> hold(busLock);
     devicesFile = path;
     devicesFileRead = false;
+    keepWrites = false;
 }
 
 bool SimHidSyncDevicesFile(SimHidFileChange* change, std::string* error) {
@@ -626,8 +629,9 @@ int32_t HidWrite(HidDevice* device, const uint8_t* data, uint32_t length) {
         HidRegisterError(device);  // under the lock: a close waiting for this write frees the device next
         return -1;
     }
-    writes.push_back({HandleOf(device)->id, device, {bytes.begin(), bytes.end()}, ClockTickCount()});
-    Capture(*state, writes.back());
+    SimHidWrite write{HandleOf(device)->id, device, {bytes.begin(), bytes.end()}, ClockTickCount()};
+    Capture(*state, write);
+    if (keepWrites) writes.push_back(std::move(write));
     return static_cast<int32_t>(bytes.size());
 }
 

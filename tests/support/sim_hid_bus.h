@@ -145,7 +145,8 @@ SimHidId SimHidInterfaceOf(const HidDevice* device);  // -1 for a device not of 
 bool SimHidLoadFile(const std::string& path, std::string* error);
 
 // The devices file of a run of the whole program: read by the first enumeration (when no
-// interface was declared), and read again by each sync.
+// interface was declared), and read again by each sync. Such a run keeps its writes in the
+// capture file only: SimHidWrites stays empty, so that a long run does not grow.
 void SimHidUseDevicesFile(const std::string& path);
 struct SimHidFileChange {
     int arrived = 0;  // interfaces declared anew or plugged in again
