@@ -1,11 +1,11 @@
-# The two commands of the README: `make run` and `make test`. Both set the machine up first.
+# The commands of the README: `make run`, `make test` and `make dist`. They set the machine up first.
 # On demand: `make bench`, `make fuzz` (the long fuzz pass) and `make soak` (ten minutes of the
 # whole program under load).
 JOBS ?= $(shell nproc)
 TOP := $(CURDIR)
 TREES := host win64 win32
 
-.PHONY: all bootstrap configure build test run bench fuzz soak clean
+.PHONY: all bootstrap configure build test run bench fuzz soak dist clean
 
 all: build
 
@@ -39,6 +39,10 @@ test: build
 
 run: build
 	@scripts/wine-session.sh scripts/run-program.sh
+
+# One zip of the program folder, for a user to unpack and run.
+dist: build
+	@scripts/make-dist.sh
 
 bench: configure
 	@scripts/run-benchmarks.sh $(JOBS)

@@ -59,6 +59,8 @@ void LoadProfileOfDetectedGame(const GameRecord& game) {
     RearmFlashTimers();
 }
 
+}  // namespace
+
 void RearmFlashTimer(uint32_t timerId, uint32_t periodMs, std::atomic<uint8_t>& phase, uint8_t steadyPhase) {
     if (periodMs > 0) {
         StartMainTimer(timerId, periodMs);
@@ -67,8 +69,6 @@ void RearmFlashTimer(uint32_t timerId, uint32_t periodMs, std::atomic<uint8_t>& 
     StopMainTimer(timerId);
     phase = steadyPhase;
 }
-
-}  // namespace
 
 void RearmFlashTimers() {
     RearmFlashTimer(TimerShiftLightBlink, ShiftLightsFrequency, ShiftLightBlink, 1);

@@ -4,6 +4,7 @@
 // shows the idle state once no game runs.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -21,3 +22,5 @@ void SwitchGameConnection();
 // Each flash timer (shift light, pit limiter, fuel) runs with the loaded profile's period;
 // a period of 0 stops it and makes its phase steady (shift and fuel on, pit limiter off).
 void RearmFlashTimers();
+// One flash timer: started with the period, or stopped with its phase byte set steady.
+void RearmFlashTimer(uint32_t timerId, uint32_t periodMs, std::atomic<uint8_t>& phase, uint8_t steadyPhase);

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -164,3 +165,5 @@ void GetProgramFolder(char (&folder)[ProgramPathLength]) {
     if (char* lastBackslash = std::strrchr(path, '\\')) *lastBackslash = '\0';
     std::memcpy(folder, path, sizeof folder);
 }
+
+void OpenWithShell(const char* target) { ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL); }

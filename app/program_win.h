@@ -37,3 +37,6 @@ int RunMessageLoop();
 uint32_t CountRunningInstances();
 // The running executable's folder without a trailing backslash, into a buffer of 260.
 void GetProgramFolder(char (&folder)[ProgramPathLength]);
+
+// Opens a folder or a web page with the shell's "open" verb, shown normally.
+void OpenWithShell(const char* target);

@@ -45,17 +45,18 @@ bool ReadSettingsDword(const char* valueName, uint32_t& value, const char* openF
     return true;
 }
 
-bool WriteSettingsDword(const char* valueName, uint32_t value, const char* openFailure, const char* writeFailure) {
+SettingsWrite WriteSettingsDword(const char* valueName, uint32_t value, const char* openFailure,
+                                 const char* writeFailure) {
     HKEY key = OpenKey(settingsKey, KEY_SET_VALUE, openFailure);
-    if (!key) return false;
+    if (!key) return SettingsWrite::KeyNotOpened;
     DWORD data = value;
     LONG result = RegSetValueExA(key, valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS) {
         LogLine(3, "%s", writeFailure);
-        return false;
+        return SettingsWrite::NotWritten;
     }
-    return true;
+    return SettingsWrite::Written;
 }
 
 bool IsStartMinimized() {

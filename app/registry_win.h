@@ -8,9 +8,11 @@
 
 // True when "Startminimized" reads as 1.
 bool IsStartMinimized();
-// Writes a DWORD value into the program's key; false (with the given line) when the key can't
-// be opened or the value can't be written.
-bool WriteSettingsDword(const char* valueName, uint32_t value, const char* openFailure, const char* writeFailure);
+// What a write into the program's key came to; each failure has logged its line.
+enum class SettingsWrite { KeyNotOpened, NotWritten, Written };
+// Writes a DWORD value into the program's key.
+SettingsWrite WriteSettingsDword(const char* valueName, uint32_t value, const char* openFailure,
+                                 const char* writeFailure);
 // Reads a DWORD value of the program's key into `value` (which starts as 0); false (with the
 // given line) when the key can't be opened or the value can't be read.
 bool ReadSettingsDword(const char* valueName, uint32_t& value, const char* openFailure, const char* readFailure);

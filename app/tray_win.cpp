@@ -26,17 +26,20 @@ void ShowTrayMenu() {
     DestroyMenu(menu);
 }
 
+// Without the program's key nothing else happens; a value that could not be written still
+// counts as toggled in the log, after its own failure line.
 void ToggleAutoupdate() {
     TrayAutoupdateMark = !TrayAutoupdateMark;
-    if (!WriteSettingsDword("Autoupdate", TrayAutoupdateMark, "Autoupdater: Can't open reg",
-                            "Autoupdater: Can't write reg"))
+    if (WriteSettingsDword("Autoupdate", TrayAutoupdateMark, "Autoupdater: Can't open reg",
+                           "Autoupdater: Can't write reg") == SettingsWrite::KeyNotOpened)
         return;
     LogLine(7, "Autoupdate toggled");
 }
 
 void ToggleStartMinimized() {
     uint32_t startMinimized = IsStartMinimized() ? 0 : 1;
-    if (!WriteSettingsDword("Startminimized", startMinimized, "Registry: Can't open reg", "Registry: Can't write reg"))
+    if (WriteSettingsDword("Startminimized", startMinimized, "Registry: Can't open reg",
+                           "Registry: Can't write reg") == SettingsWrite::KeyNotOpened)
         return;
     LogLine(7, "Startminimized toggled");
 }

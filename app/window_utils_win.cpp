@@ -168,6 +168,10 @@ HWND CreateToolTip(uint32_t controlId, HWND dialog, const char* text) {
     return tip;
 }
 
+void CreateToolTips(HWND dialog, std::span<const ToolTipText> tips) {
+    for (const ToolTipText& tip : tips) CreateToolTip(tip.controlId, dialog, tip.text);
+}
+
 void MakeHyperlink(HWND staticControl) {
     HWND parent = GetParent(staticControl);
     if (reinterpret_cast<WNDPROC>(GetWindowLongPtrA(parent, GWLP_WNDPROC)) != HyperlinkParentProc)

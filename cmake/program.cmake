@@ -11,7 +11,7 @@ set(VX_SYSTEM_LIBS user32 gdi32 comctl32 shell32 advapi32 crypt32 ws2_32 setupap
 
 vx_glob_sources(core_sources ${VX_PROGRAM_DIRS})
 add_library(vornelux_core STATIC ${core_sources})
-target_link_libraries(vornelux_core PUBLIC vx_shared tinyxml2::tinyxml2)
+target_link_libraries(vornelux_core PUBLIC vx_shared tinyxml2::tinyxml2 CURL::libcurl)
 if(WIN32)
   # Neutral files may hold a small #ifdef _WIN32 branch (log, clock, mutexes, secrets).
   target_link_libraries(vornelux_core PUBLIC ${VX_SYSTEM_LIBS})
@@ -23,8 +23,11 @@ if(VX_TREE STREQUAL win32 AND win_sources)
   add_library(vornelux_platform STATIC ${win_sources})
   target_link_libraries(vornelux_platform PUBLIC vornelux_core ${VX_SYSTEM_LIBS})
   # Neutral code calls Win32 edges too (the UI-command bridge calls its window half), so the
-  # two archives need each other; CMake repeats a cycle of static libraries on the link line.
+  # two archives need each other; CMake repeats a cycle of static libraries on the link line,
+  # often enough for the chains between them (the shell's table names the update check, which
+  # names its neutral half, and so on).
   target_link_libraries(vornelux_core PUBLIC vornelux_platform)
+  set_property(TARGET vornelux_core vornelux_platform PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 elseif(WIN32)
   add_library(vornelux_platform INTERFACE)
   target_link_libraries(vornelux_platform INTERFACE vornelux_core ${VX_SYSTEM_LIBS})
@@ -38,8 +41,13 @@ if(VX_TREE STREQUAL win32)
   # build tree at build time.
   enable_language(RC)
   set(VX_IMAGES_DIR ${PROJECT_BINARY_DIR}/resources)
-  set(vx_images ${VX_IMAGES_DIR}/logo.png ${VX_IMAGES_DIR}/vornelux.ico)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  # The script names what it draws; a change of the script configures again.
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/resources/make_images.py --list
+                  OUTPUT_VARIABLE vx_image_names OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/make_images.py)
+  string(REPLACE "\n" ";" vx_image_names "${vx_image_names}")
+  list(TRANSFORM vx_image_names PREPEND ${VX_IMAGES_DIR}/ OUTPUT_VARIABLE vx_images)
   add_custom_command(OUTPUT ${vx_images}
                      COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/resources/make_images.py ${VX_IMAGES_DIR}
                      DEPENDS ${PROJECT_SOURCE_DIR}/resources/make_images.py

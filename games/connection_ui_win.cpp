@@ -1,6 +1,7 @@
 // The connection's calls on the main window itself.
 #include <windows.h>
 
+#include "app/main_window_controls_win.h"
 #include "app/main_window_win.h"
 #include "games/connection_ui.h"
 #include "hardware/ui_command.h"
@@ -30,4 +31,4 @@ size_t SelectedProfileRow() {
 }  // namespace
 
 ConnectionUi MainWindowConnectionUi{SetItemText,        EnableControl, SelectProfileRow,
-                                    SelectedProfileRow, nullptr,       nullptr};
+                                    SelectedProfileRow, FitMainWindow, SettingsToControls};

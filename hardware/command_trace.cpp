@@ -11,4 +11,9 @@ void SendTracedCommand(const DeviceCommand& command) {
     SendDeviceCommand(command);
 }
 
+void ExecuteTracedCommand(const DeviceCommand& command, bool held) {
+    if (DeviceCommandTrace trace = commandTrace.load()) trace(command);
+    if (held) ExecuteDeviceCommand(command);
+}
+
 void SetDeviceCommandTrace(DeviceCommandTrace trace) { commandTrace = trace; }

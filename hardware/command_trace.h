@@ -7,6 +7,9 @@
 
 // Tells the trace, then follows the calling rule (SendDeviceCommand).
 void SendTracedCommand(const DeviceCommand& command);
+// For a sender that waits for HardwareMutex once around several commands: tells the trace,
+// then runs the pass when `held` (the sender's wait succeeded); otherwise drops the command.
+void ExecuteTracedCommand(const DeviceCommand& command, bool held);
 
 // Test seam: told of every command just before it goes. Null removes it.
 using DeviceCommandTrace = void (*)(const DeviceCommand& command);

@@ -28,11 +28,12 @@ constexpr uint16_t OldGearTableRelease = 0x0103;
 
 // The four bars of eight LEDs and the second bar of eight; twelve indicator LEDs.
 constexpr KindModel Gp2Models[] = {
-    {WheelDisplayProductId, "SimPrecision Wheel Display", 0, 40, 12},
-    {SteeringWheelDisplayProductId, "Steering Wheel Display", 0, 40, 12},
-    {SteeringWheelDisplay2ProductId, "Steering Wheel Display", 0, 40, 12},
+    {WheelDisplayProductId, "SimPrecision Wheel Display", 0, 40, 12, "Precision - GP2", &WheelDisplayLayout},
+    {SteeringWheelDisplayProductId, "Steering Wheel Display", 0, 40, 12, "Bralvik - GP2", &SteeringDisplayLayout},
+    {SteeringWheelDisplay2ProductId, "Steering Wheel Display", 0, 40, 12, "Bralvik - GP2", &SteeringDisplayLayout},
 };
-constexpr KindModel GpeModels[] = {{SteeringWheelDisplayProductId, "Steering Wheel Display", 0, 40, 12}};
+constexpr KindModel GpeModels[] = {
+    {SteeringWheelDisplayProductId, "Steering Wheel Display", 0, 40, 12, "Bralvik - GP2", &SteeringDisplayLayout}};
 
 constexpr ReportSendRule Gp2Rule{Gp2DataInterval, 1, "Error sending GP2 DataPacket"};
 constexpr ReportSendRule GpeRule{Gp2DataInterval, 1, "Error sending GPE DataPacket"};

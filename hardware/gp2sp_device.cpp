@@ -25,7 +25,8 @@ constexpr int ModeByte = 63;   // GP2SP-64: channels 42 to 44
 constexpr uint32_t RevLeds = 8;
 
 // One rev bar of eight LEDs, twelve indicator LEDs.
-constexpr KindModel Gp2SpModels[] = {{WheelDisplayProductId, "SimPrecision Wheel Display", 0, RevLeds, 12}};
+constexpr KindModel Gp2SpModels[] = {
+    {WheelDisplayProductId, "SimPrecision Wheel Display", 0, RevLeds, 12, "Precision - GP2", &WheelDisplayLayout}};
 
 constexpr ReportSendRule Gp2SpRule{Gp2SpDataInterval, 1, "Error sending GP2SP DataPacket"};
 constexpr ReportSendRule Gp2Sp64Rule{Gp2Sp64DataInterval, 1, "Error sending GP2SP DataPacket"};

@@ -22,7 +22,8 @@ constexpr uint32_t RevSegments = 8;
 constexpr uint32_t HighestPercent = 100;
 
 constexpr KindModel HcsimModels[] = {
-    {HcsimProductId, "Hardcore Simracing 8 Segment", HcsimCharacterCount, RevSegments, 8}};
+    {HcsimProductId, "Hardcore Simracing 8 Segment", HcsimCharacterCount, RevSegments, 8,
+     "Hardcore Simracing - 8 Segment", &HcsimLayout}};
 
 constexpr ReportSendRule DataRule{HcsimDataInterval, 1, "Error sending HCSIM DataPacket"};
 

@@ -22,12 +22,12 @@ constexpr ReportSendRule DataRule{HidWheelSendIntervalMs, 0, "Error sending HID 
 
 // By the model name the wheels register with; the Momo's one lamp is no rev light.
 constexpr KindModel HidWheelModels[] = {
-    {G27ProductId, "G27", 0, 5, 5},
-    {G29ProductId, "G29", 0, 5, 5},
-    {G923XboxProductId, "G923", 0, 5, 5},
-    {G923PlayStationProductId, "G923", 0, 5, 5},
+    {G27ProductId, "G27", 0, 5, 5, "Logitech - G27", &LogitechWheelLayout},
+    {G29ProductId, "G29", 0, 5, 5, "Logitech - G29", &LogitechWheelLayout},
+    {G923XboxProductId, "G923", 0, 5, 5, "Logitech - G923 Xbox", &LogitechWheelLayout},
+    {G923PlayStationProductId, "G923", 0, 5, 5, "Logitech - G923 Playstation", &LogitechWheelLayout},
     {MomoProductId, "Momo", 0, 0, 1},
-    {SrwS1ProductId, "SRW-S1", 0, 15, 15},
+    {SrwS1ProductId, "SRW-S1", 0, 15, 15, "Steelseries - SRW-S1", &SrwS1Layout},
 };
 
 struct WheelModel {

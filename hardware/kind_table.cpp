@@ -43,6 +43,13 @@ const KindModel* FindKindModel(const DeviceKindEntry& kind, uint16_t productId) 
     return nullptr;
 }
 
+const KindModel* FindModelByProductId(uint32_t productId) {
+    if (productId > UINT16_MAX) return nullptr;
+    for (const DeviceKindEntry* kind : KindTable)
+        if (const KindModel* model = FindKindModel(*kind, static_cast<uint16_t>(productId))) return model;
+    return nullptr;
+}
+
 AddressedRecords FindAddressedRecords(uint32_t deviceIndex) {
     Found& kept = FoundByDeviceIndex[deviceIndex % std::size(FoundByDeviceIndex)];
     if (kept.valid && kept.deviceIndex == deviceIndex && kept.generation == KindRecordsGeneration) return kept.records;

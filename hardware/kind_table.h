@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/clock.h"
+#include "hardware/device_layouts.h"
 #include "hardware/report_writer.h"
 
 struct HidSlot;
@@ -39,6 +40,9 @@ struct KindModel {
     uint8_t digits;   // digit or character positions (the SimDash's LCD text not counted)
     uint8_t revLeds;  // LEDs of the rev lights
     uint8_t leds;     // LEDs of the LED mask
+    // The device settings dialog's title and layout; null: "Display" and the whole dialog.
+    const char* dialogTitle = nullptr;
+    const DeviceLayout* dialogLayout = nullptr;
 };
 
 // A kind's list of records, in creation order, and its present count.
@@ -85,6 +89,8 @@ std::span<const DeviceKindEntry* const> DeviceKinds();
 const DeviceKindEntry& KindEntry(DeviceKind kind);
 // The model that registers as `productId`; null when the kind has none of that id.
 const KindModel* FindKindModel(const DeviceKindEntry& kind, uint16_t productId);
+// The same over every kind, in the table's order; null when no kind has that id.
+const KindModel* FindModelByProductId(uint32_t productId);
 
 // The records one command addresses: per kind, the first record with the device index, or null.
 struct AddressedRecords {

@@ -2,6 +2,11 @@
 // position) samples and compared with the trace of the fastest lap since the last reset, at the
 // reference sample nearest to the car. Only the slot command builder touches this state, inside
 // the engine's update and under wConfMutex.
+//
+// Each update costs the same whatever the lap's length: the positions of the lap being driven
+// are hashed for the test of a new place, and both traces are indexed by a grid of cells
+// larger than the distance a delta accepts, so the nearest search looks at the car's cell and
+// its neighbours only. The results are those of comparing with every sample in order.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +32,7 @@ constexpr float LapDeltaLimit = 20.0f;
 // F1 games: a lap is complete when the lap distance falls from above this to below it.
 constexpr float F1LineDistance = 100.0f;
 
+// The traces, to read: they change only through UpdateLapTrace, which keeps their indexes.
 extern std::deque<TraceSample> LapTrace;            // the lap being driven
 extern std::vector<TraceSample> ReferenceLapTrace;  // the reference lap
 extern float ReferenceLapTime;                      // 0: no reference
@@ -40,3 +46,6 @@ extern float ComputedLapDelta;  // seconds to the reference lap; kept until a ne
 // at every build; a second call with the same sample adds nothing and changes no delta.
 // `f1Lap` selects the F1 games' lap change (session id and lap distance).
 void UpdateLapTrace(const TelemetryRecord& telemetry, bool f1Lap);
+
+// Both traces and their indexes emptied, the trace state zeroed: the start of a run.
+void ResetLapTraceForTests();

@@ -16,7 +16,8 @@ constexpr uint8_t ReportType = 1;
 constexpr int LedByte = 2;  // LEDs 0 to 7; byte 3 holds LEDs 8 to 15
 constexpr uint32_t IntroLastStep = 15;
 
-constexpr KindModel ProShiftModels[] = {{ProShiftProductId, "SymProjects PROSHIFT", 0, 0, 16}};
+constexpr KindModel ProShiftModels[] = {
+    {ProShiftProductId, "SymProjects PROSHIFT", 0, 0, 16, "SymProjects - ProShift", &ProShiftLayout}};
 
 constexpr ReportSendRule DataRule{ProShiftInterval, 0, "Error sending HID DataPacket"};
 

@@ -32,7 +32,8 @@ constexpr char MonthNames[12][4] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "J
 constexpr uint32_t LedMaskLeds = 13;
 
 constexpr KindModel SimDashModels[] = {
-    {SimDashProductId, "SimDash", SimDashDigitCount, SimDashRevLedCount, LedMaskLeds}};
+    {SimDashProductId, "SimDash", SimDashDigitCount, SimDashRevLedCount, LedMaskLeds, "Siminstruments - The Dash",
+     &SimDashLayout}};
 
 constexpr ReportSendRule DataRule{0, 1, "Error sending SimDash DataPacket"};
 

@@ -22,9 +22,9 @@ constexpr uint32_t InitLastStep = 24;
 constexpr uint32_t FirstGearBeyondDigit = 11;  // gear code 11 (tenth gear) has no digit
 
 constexpr KindModel SliModels[] = {
-    {SliMProductId, "SLI-M", 12, 13, SliOtherLedCount},
-    {SliProProductId, "SLI-PRO", 12, 13, SliOtherLedCount},
-    {SliF1ProductId, "SLI-F1", 8, 15, SliOtherLedCount},
+    {SliMProductId, "SLI-M", 12, 13, SliOtherLedCount, "Bralvik - SLI-M", &SliMLayout},
+    {SliProProductId, "SLI-PRO", 12, 13, SliOtherLedCount, "Bralvik - SLI-PRO", &SliProLayout},
+    {SliF1ProductId, "SLI-F1", 8, 15, SliOtherLedCount, "Bralvik - SLI-F1", &SliF1Layout},
 };
 
 constexpr ReportSendRule DataRule{SliDataInterval, 1, "Error sending SLI DataPacket"};

@@ -22,8 +22,10 @@ constexpr int LedMaskCount = 11;  // LEDs 0 to 10 in bytes 5 to 15
 constexpr uint32_t Delta4Positions = SpCharacterCount + 3;
 
 constexpr KindModel SpModels[] = {
-    {FormulaRimProductId, "SimPrecision Formula Rim", SpCharacterCount, SpRevLedCount, LedMaskCount},
-    {FormulaRim2ProductId, "SimPrecision Formula Rim", SpCharacterCount, SpRevLedCount, LedMaskCount},
+    {FormulaRimProductId, "SimPrecision Formula Rim", SpCharacterCount, SpRevLedCount, LedMaskCount,
+     "Precision Formula Rim", &FanatecBaseLayout},
+    {FormulaRim2ProductId, "SimPrecision Formula Rim", SpCharacterCount, SpRevLedCount, LedMaskCount,
+     "Precision Formula Rim", &FanatecBaseLayout},
 };
 
 constexpr ReportSendRule DataRule{SpDataInterval, 1, "Error sending SP DataPacket"};

@@ -360,15 +360,23 @@ DeviceCommand SlotCommand(const DeviceSettings& d, uint32_t tableIndex, OutputSi
     return command;
 }
 
+// One wait for HardwareMutex covers the device's commands: they are built and executed in the
+// same order as with a wait each, and nothing else reaches the device in between. A failed
+// wait drops them all; the slots are still built, as they would be for dropped commands.
+void ServeDevice(const DeviceSettings& d, uint32_t tableIndex) {
+    const bool held = AcquireMutex(HardwareMutex, MutexWaitMs);
+    ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputLeft), held);
+    if (d.slotCount[GroupSwitchRight] > 0) ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputRight), held);
+    if (d.slotCount[GroupSwitchLcd] > 0) ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputLcd), held);
+    ExecuteTracedCommand(MakeDeviceCommand(DevCmdSend, d.deviceIndex), held);
+    if (held) ReleaseMutexHandle(HardwareMutex);
+}
+
 void ServeDevices() {
     const uint32_t count = DeviceCount < static_cast<uint32_t>(MaxDevices) ? DeviceCount : MaxDevices;
     for (uint32_t i = 0; i < count; ++i) {
         const DeviceSettings* d = DeviceSettingsTable[i];
-        if (!d || d->outputOff) continue;
-        SendTracedCommand(SlotCommand(*d, i, OutputLeft));
-        if (d->slotCount[GroupSwitchRight] > 0) SendTracedCommand(SlotCommand(*d, i, OutputRight));
-        if (d->slotCount[GroupSwitchLcd] > 0) SendTracedCommand(SlotCommand(*d, i, OutputLcd));
-        SendTracedCommand(MakeDeviceCommand(DevCmdSend, d->deviceIndex));
+        if (d && !d->outputOff) ServeDevice(*d, i);
     }
 }
 

@@ -39,7 +39,7 @@ extern uint8_t DebugRingPrimed;
 
 // Called by every telemetry source after each read of a sample into CurrentTelemetry, on the
 // source's thread; a sample that is not live arrives with DataValid 0. Takes wConfMutex for
-// the whole update and HardwareMutex inside it, per device command.
+// the whole update and HardwareMutex inside it, once per device around its commands.
 void ProcessTelemetryUpdate();
 // When the outputs are live: one all-off command to every device, the idle clock timer started
 // and the virtual-ABS hold ended. Otherwise nothing. Any thread; takes no wConfMutex.

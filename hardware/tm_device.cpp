@@ -21,8 +21,9 @@ constexpr uint32_t LastPairLed = 14;  // the two-ended styles run between LEDs 0
 constexpr uint32_t IntroLastStep = 15;
 
 constexpr KindModel TmModels[] = {
-    {TmPcRacerProductId, "Thrustmaster PC-Racer", 0, LedCount, LedCount},
-    {TmPcRacerAdvancedProductId, "Thrustmaster PC-Racer Advanced", 0, LedCount, LedCount},
+    {TmPcRacerProductId, "Thrustmaster PC-Racer", 0, LedCount, LedCount, "Thrustmaster - PC-Racer", &PcRacerLayout},
+    {TmPcRacerAdvancedProductId, "Thrustmaster PC-Racer Advanced", 0, LedCount, LedCount, "Thrustmaster - PC-Racer",
+     &PcRacerLayout},
 };
 
 constexpr ReportSendRule DataRule{TmDataInterval, 1, "Error sending TM DataPacket"};

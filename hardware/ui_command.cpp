@@ -93,7 +93,7 @@ void RegisterDevice(const UiCommand& command) {
 }
 
 void ChangeRim(const UiCommand& command) {
-    CloseDeviceDialogIfVisible();
+    PostDeviceDialogClose();
     if (command.parameter < static_cast<uint32_t>(MaxDevices) && DeviceSettingsTable[command.parameter])
         DeviceSettingsTable[command.parameter]->rimId = command.value;
 }

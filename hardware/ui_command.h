@@ -50,3 +50,7 @@ void SetMainWindowCheck(uint32_t controlId, int32_t state);
 void ShowMainWindowControl(uint32_t controlId, int32_t command);
 // Sends the device settings dialog WM_CLOSE when it is visible.
 void CloseDeviceDialogIfVisible();
+// Posts it WM_CLOSE when it is visible: the dialog closes once the UI thread's message loop gets
+// to it. The rim change comes from inside the output pass, which the closing dialog's own
+// commands must not enter again.
+void PostDeviceDialogClose();

@@ -39,3 +39,7 @@ void ShowMainWindowControl(uint32_t controlId, int32_t command) {
 void CloseDeviceDialogIfVisible() {
     if (DeviceDialogWindow && IsWindowVisible(DeviceDialogWindow)) SendMessageA(DeviceDialogWindow, WM_CLOSE, 0, 0);
 }
+
+void PostDeviceDialogClose() {
+    if (DeviceDialogWindow && IsWindowVisible(DeviceDialogWindow)) PostMessageA(DeviceDialogWindow, WM_CLOSE, 0, 0);
+}

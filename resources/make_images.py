@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the program's images: the main window's logo (PNG) and the window and tray icon (ICO).
+"""Draws the program's images: the main window's logo and the window and tray icon (ICO), and
+the device settings dialog's device pictures, digit buttons and LED buttons (PNG).
 
 Usage: make_images.py <output folder>
+       make_images.py --list     (the names of the files it draws, one a line)
 
 Everything is drawn here from a few shapes (a bar of rev lights, a ring of LEDs and a small
 pixel font), so the build needs nothing beyond Python itself.
@@ -68,6 +70,21 @@ class Canvas:
                 dx = max(left + radius - (x + 0.5), 0, (x + 0.5) - (right - radius))
                 dy = max(top + radius - (y + 0.5), 0, (y + 0.5) - (bottom - radius))
                 self.blend(x, y, colour, radius + 0.5 - math.hypot(dx, dy))
+
+    def fill(self, left, top, right, bottom, colour):
+        """An opaque rectangle, clipped to the canvas."""
+        r, g, b = colour
+        for y in range(max(0, top), min(self.height, bottom)):
+            row = self.pixels[y]
+            for x in range(max(0, left), min(self.width, right)):
+                row[x] = (r, g, b, 255)
+
+    def ring(self, cx, cy, radius, width, colour):
+        """A circle's outline with a soft edge."""
+        for y in range(int(cy - radius - 1), int(cy + radius + 2)):
+            for x in range(int(cx - radius - 1), int(cx + radius + 2)):
+                distance = abs(math.hypot(x + 0.5 - cx, y + 0.5 - cy) - radius)
+                self.blend(x, y, colour, width / 2 + 0.5 - distance)
 
     def text(self, left, top, word, scale, colour):
         x = left
@@ -141,15 +158,202 @@ def draw_icon(size):
     return icon
 
 
+# ---- the device settings dialog
+
+BODY = (52, 56, 64)
+RIM = (28, 30, 34)
+GLASS = (18, 10, 10)
+WHITE = (235, 238, 242)
+GREY = (120, 124, 130)
+
+SEGMENTS = "abcdefg"  # an "8" lights all seven
+
+
+def seven_segment(canvas, left, top, width, height, colour, point=False):
+    """An "8" of seven bars inside the box, with a decimal point when asked."""
+    t = max(2, width // 7)
+    x0, x1 = left + t, left + width - t - (t if point else 0)
+    y0, ym, y1 = top + t, top + height // 2, top + height - t
+    bars = {
+        "a": (x0 + t, y0 - t, x1 - t, y0),
+        "g": (x0 + t, ym - t // 2, x1 - t, ym - t // 2 + t),
+        "d": (x0 + t, y1, x1 - t, y1 + t),
+        "f": (x0, y0, x0 + t, ym - t // 2),
+        "b": (x1 - t, y0, x1, ym - t // 2),
+        "e": (x0, ym + t // 2, x0 + t, y1),
+        "c": (x1 - t, ym + t // 2, x1, y1),
+    }
+    for name in SEGMENTS:
+        l, t_, r, b = bars[name]
+        canvas.rounded_box(l, t_, r, b, 1, colour)
+    if point:
+        canvas.disc(left + width - t - 1, y1 + t / 2, t * 0.6, colour)
+
+
+# The states of a digit button: the segments' colour and the frame around them.
+DIGIT_STATES = {
+    "active": ((240, 50, 40), (70, 20, 20)),
+    "used": ((120, 70, 40), (40, 30, 26)),
+    "inactive": ((70, 72, 78), (30, 31, 34)),
+    "selected": ((60, 230, 90), (20, 70, 30)),
+}
+
+
+def draw_digit(width, height, state, point=False):
+    lit, frame = DIGIT_STATES[state]
+    canvas = Canvas(width, height)
+    canvas.rounded_box(0, 0, width, height, 3, frame)
+    canvas.rounded_box(2, 2, width - 2, height - 2, 2, GLASS)
+    seven_segment(canvas, 3, 4, width - 6, height - 10, lit, point)
+    return canvas
+
+
+def draw_lcd_character(width, height, state):
+    """A character cell of the LCD: a block of 5 x 7 dots."""
+    lit, frame = DIGIT_STATES[state]
+    canvas = Canvas(width, height)
+    canvas.rounded_box(0, 0, width, height, 2, frame)
+    canvas.fill(2, 2, width - 2, height - 2, (20, 30, 60))
+    dot = (width - 6) / 5
+    for row in range(7):
+        for column in range(5):
+            canvas.disc(3 + dot * (column + 0.5), 5 + (height - 10) / 7 * (row + 0.5), dot * 0.38, lit)
+    return canvas
+
+
+LED_COLOURS = {"red": RED, "blue": BLUE, "amber": AMBER, "green": GREEN}
+
+
+def draw_led(colour, selected):
+    canvas = Canvas(24, 24)
+    if selected:
+        canvas.disc(12, 12, 11.5, WHITE)
+        canvas.disc(12, 12, 9.5, INK)
+    else:
+        canvas.disc(12, 12, 10.5, INK)
+    canvas.disc(12, 12, 7.5 if selected else 8, LED_COLOURS[colour] if selected else tuple(c // 2 for c in LED_COLOURS[colour]))
+    return canvas
+
+
+def rev_bar(canvas, left, right, y, count, radius):
+    step = (right - left) / max(1, count - 1)
+    for i, colour in enumerate(rev_colours(count)):
+        canvas.disc(left + i * step, y, radius, colour)
+
+
+def display(canvas, left, top, digits, digit_width, digit_height, gap=1):
+    """A window of 7-segment digits."""
+    width = digits * (digit_width + gap) + 6
+    canvas.rounded_box(left, top, left + width, top + digit_height + 6, 4, RIM)
+    for d in range(digits):
+        seven_segment(canvas, left + 4 + d * (digit_width + gap), top + 4, digit_width - 2, digit_height - 2,
+                      (150, 30, 26))
+
+
+def box_device(width, height):
+    canvas = Canvas(width, height)
+    canvas.rounded_box(0, 0, width, height, 14, RIM)
+    canvas.rounded_box(4, 4, width - 4, height - 4, 11, BODY)
+    return canvas
+
+
+def wheel_device(width, height, round_rim):
+    """A steering wheel: a round rim or a formula wheel's grips, and a hub."""
+    canvas = Canvas(width, height)
+    cx, cy = width / 2, height / 2
+    if round_rim:
+        canvas.ring(cx, cy + 30, 100, 16, RIM)
+    else:
+        canvas.rounded_box(40, 20, 90, height - 5, 20, RIM)
+        canvas.rounded_box(width - 90, 20, width - 40, height - 5, 20, RIM)
+    canvas.rounded_box(90, 10, width - 90, height - 20, 16, BODY)
+    return canvas
+
+
+def draw_sli(digits_per_display, with_displays=True):
+    canvas = box_device(450, 145)
+    rev_bar(canvas, 60, 390, 16, 13, 6)
+    if with_displays:
+        display(canvas, 12, 40, digits_per_display, 30, 40)
+        display(canvas, 450 - 12 - digits_per_display * 31 - 6, 40, digits_per_display, 30, 40)
+    for x in (20, 50, 80, 370, 400, 430):
+        canvas.disc(x, 122, 7, AMBER)
+    return canvas
+
+
+def draw_simdash():
+    canvas = box_device(467, 223)
+    rev_bar(canvas, 70, 397, 14, 15, 6)
+    display(canvas, 40, 30, 6, 25, 36)
+    display(canvas, 241, 30, 6, 25, 36)
+    canvas.rounded_box(60, 95, 400, 180, 6, (20, 30, 60))
+    for y, colour in ((50, RED), (75, GREEN), (100, BLUE)):
+        canvas.disc(20, y, 7, colour)
+        canvas.disc(447, y, 7, colour)
+    return canvas
+
+
+def draw_fanatec(leds_low):
+    canvas = wheel_device(450, 145, round_rim=False)
+    display(canvas, 180, 40 if not leds_low else 14, 3, 30, 40)
+    y = 78 if leds_low else 10
+    for i, colour in enumerate([AMBER] * 3 + [RED] * 3 + [BLUE] * 3):
+        canvas.disc(135 + i * 24, y, 6, colour)
+    return canvas
+
+
+def draw_round_wheel(led_colours, display_digits=0):
+    canvas = wheel_device(450, 145, round_rim=True)
+    count = len(led_colours)
+    for i, colour in enumerate(led_colours):
+        canvas.disc(225 - (count - 1) * 10 + i * 20, 22, 6, colour)
+    if display_digits:
+        display(canvas, 180, 40, display_digits, 30, 40)
+    return canvas
+
+
+def device_images():
+    """Every image of the device settings dialog, by file name."""
+    images = {
+        "device_sli_pro.png": lambda: draw_sli(6),
+        "device_sli_m.png": lambda: draw_sli(6, with_displays=False),
+        "device_sli_f1.png": lambda: draw_sli(4),
+        "device_simdash.png": draw_simdash,
+        "device_fanatec.png": lambda: draw_fanatec(False),
+        "device_fanatec_rim1.png": lambda: draw_fanatec(True),
+        "device_logitech.png": lambda: draw_round_wheel([GREEN, GREEN, AMBER, AMBER, RED]),
+        "device_srw_s1.png": lambda: draw_round_wheel([RED] * 5 + [GREEN] * 5 + [BLUE] * 5),
+        "device_fanatec_wheel.png": lambda: draw_round_wheel([], display_digits=3),
+        "device_pc_racer.png": lambda: draw_round_wheel([BLUE] * 2 + [GREEN] * 8 + [RED] * 5),
+    }
+    for state in DIGIT_STATES:
+        images[f"digit_{state}.png"] = lambda state=state: draw_digit(31, 45, state)
+        images[f"point_digit_{state}.png"] = lambda state=state: draw_digit(31, 45, state, point=True)
+        images[f"simdash_digit_{state}.png"] = lambda state=state: draw_digit(25, 40, state)
+        images[f"lcd_character_{state}.png"] = lambda state=state: draw_lcd_character(20, 35, state)
+    for colour in LED_COLOURS:
+        images[f"led_{colour}.png"] = lambda colour=colour: draw_led(colour, False)
+        images[f"led_{colour}_selected.png"] = lambda colour=colour: draw_led(colour, True)
+    return images
+
+
+def outputs():
+    return {"logo.png": lambda: png_bytes(draw_logo()),
+            "vornelux.ico": lambda: ico_bytes([draw_icon(size) for size in (16, 32, 48)]),
+            **{name: (lambda draw=draw: png_bytes(draw())) for name, draw in device_images().items()}}
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
+    if sys.argv[1] == "--list":
+        print("\n".join(outputs()))
+        return
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "logo.png"), "wb") as f:
-        f.write(png_bytes(draw_logo()))
-    with open(os.path.join(folder, "vornelux.ico"), "wb") as f:
-        f.write(ico_bytes([draw_icon(size) for size in (16, 32, 48)]))
+    for name, make in outputs().items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(make())
 
 
 if __name__ == "__main__":

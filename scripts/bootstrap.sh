@@ -12,7 +12,7 @@ mkdir -p "$deps"
 
 packages=(cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           wine wine32:i386 wine64 xvfb xauth libtinyxml2-dev libcurl4-openssl-dev
-          libgtest-dev googletest python3 dpkg-dev)
+          libgtest-dev googletest python3 dpkg-dev zip)
 triples=(i686-w64-mingw32 x86_64-w64-mingw32)
 
 fail() {

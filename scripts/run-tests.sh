@@ -8,11 +8,7 @@ status=0
 
 run_tree() {
   echo "== tests of build/$1"
-  local retry=()
-  # Under heavy load Wine now and then ends a process that passed every test with a non-zero
-  # code; a Windows test gets one second run before it counts as failed.
-  [ "$1" != host ] && retry=(--repeat until-pass:2)
-  (cd "$top/build/$1" && ctest -j "$jobs" --timeout 300 --output-on-failure "${retry[@]}")
+  (cd "$top/build/$1" && ctest -j "$jobs" --timeout 300 --output-on-failure)
 }
 
 run_tree host || status=1

@@ -1,5 +1,6 @@
 #include "function_tables.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -162,6 +163,27 @@ bool InLcdGroup(uint32_t group) {
     return group == GroupSwitchLcd || group == GroupPeekLcd;
 }
 
+// The first row of each mode id (NoRow: none), so that building an element finds its mode, or
+// that it has none, without a scan of the table. Filled with the table; before that the table
+// is all zero and row 0 is the first of mode 0. A row that no longer carries its id sends the
+// lookup back to the scan.
+constexpr uint32_t IndexedModeIds = 128;
+constexpr uint8_t NoRow = 0xFF;
+std::array<uint8_t, IndexedModeIds> FirstRowOfMode = [] {
+    std::array<uint8_t, IndexedModeIds> rows;
+    rows.fill(NoRow);
+    rows[0] = 0;
+    return rows;
+}();
+
+void IndexModeIds() {
+    FirstRowOfMode.fill(NoRow);
+    for (int r = DisplayModeRows - 1; r >= 0; --r) {
+        const uint32_t id = DisplayModeTable[r].modeId;
+        if (id < IndexedModeIds) FirstRowOfMode[id] = static_cast<uint8_t>(r);
+    }
+}
+
 }  // namespace
 
 void BuildFunctionTables() {
@@ -185,9 +207,15 @@ void BuildFunctionTables() {
         RevLedFunctions[r].bit = 1u << r;
         CopyName(RevLedFunctions[r].name, RevNames[r]);
     }
+    IndexModeIds();
 }
 
 const DisplayMode* FindDisplayModeById(uint32_t modeId) {
+    if (modeId < IndexedModeIds) {
+        const uint8_t r = FirstRowOfMode[modeId];
+        if (r == NoRow) return nullptr;
+        if (DisplayModeTable[r].modeId == modeId) return &DisplayModeTable[r];
+    }
     for (const DisplayMode& row : DisplayModeTable) {
         if (row.modeId == modeId) return &row;
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,16 +52,17 @@ struct UserGlobalConfig {
 
 struct WindowSearch {
     DWORD processId;
+    const char* title;
     HWND found;
 };
 
-BOOL CALLBACK FindProgramWindow(HWND window, LPARAM parameter) {
+BOOL CALLBACK FindWindowOfProcess(HWND window, LPARAM parameter) {
     auto* search = reinterpret_cast<WindowSearch*>(parameter);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    char title[32] = "";
+    char title[64] = "";
     GetWindowTextA(window, title, sizeof title);
-    if (owner != search->processId || std::string(title) != "Vornelux") return TRUE;
+    if (owner != search->processId || std::string(title) != search->title) return TRUE;
     search->found = window;
     return FALSE;
 }
@@ -68,14 +70,17 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM parameter) {
 struct Program {
     PROCESS_INFORMATION process{};
 
-    Program() {
+    // Started in `workingFolder`, or in the test's own when it is empty.
+    explicit Program(const std::string& workingFolder = "") {
         const char* exe = std::getenv("VORNELUX_EXE");
         EXPECT_NE(exe, nullptr) << "VORNELUX_EXE is not set";
         if (!exe) return;
         std::string command = std::string("\"") + exe + "\"";
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
-        EXPECT_TRUE(CreateProcessA(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+        const char* folder = workingFolder.empty() ? nullptr : workingFolder.c_str();
+        EXPECT_TRUE(
+            CreateProcessA(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder, &startup, &process));
     }
     ~Program() {
         if (!process.hProcess) return;
@@ -94,16 +99,23 @@ struct Program {
         return static_cast<long>(code);
     }
 
-    // Its window titled "Vornelux" once its start-up has shown it (or not): the log's level-6
-    // line after the showing, which UserGlobalConfig lets through.
-    HWND MainWindow() const {
-        WindowSearch search{process.dwProcessId, nullptr};
+    // Its top-level window with that title, once there is one while it runs; null otherwise.
+    HWND WindowTitled(const char* title) const {
+        WindowSearch search{process.dwProcessId, title, nullptr};
         DWORD started = GetTickCount();
         while (!search.found && GetTickCount() - started < StartLimitMs &&
                WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT)
-            EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
-        while (search.found && !StartUpFinished() && GetTickCount() - started < StartLimitMs) Sleep(50);
+            EnumWindows(FindWindowOfProcess, reinterpret_cast<LPARAM>(&search));
         return search.found;
+    }
+
+    // Its window titled "Vornelux" once its start-up has shown it (or not): the log's level-6
+    // line after the showing, which UserGlobalConfig lets through.
+    HWND MainWindow() const {
+        DWORD started = GetTickCount();
+        HWND window = WindowTitled("Vornelux");
+        while (window && !StartUpFinished() && GetTickCount() - started < StartLimitMs) Sleep(50);
+        return window;
     }
 };
 
@@ -148,6 +160,53 @@ TEST(Program, ASecondCopyShowsTheFirstOneAndEnds) {
     EXPECT_EQ(lines[0], "0: Log opened with debug level: 4") << "the second start emptied the log";
     EXPECT_NE(std::find(lines.begin(), lines.end(), "0: Vornelux already running, giving focus"), lines.end());
     Close(first, window);
+}
+
+// A file where the per-user folder belongs, for one test; the folder, if any, is put back.
+struct UserFolderBlockedByAFile {
+    std::string folder = UserFolder();
+    std::string away = folder + ".away";
+    bool existed = GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+    UserFolderBlockedByAFile() {
+        if (existed) {
+            EXPECT_TRUE(MoveFileA(folder.c_str(), away.c_str()));
+        }
+        WriteFileText(folder, "not a folder");
+    }
+    ~UserFolderBlockedByAFile() {
+        DeleteFileA(folder.c_str());
+        if (existed) MoveFileA(away.c_str(), folder.c_str());
+    }
+};
+
+BOOL CALLBACK CollectText(HWND child, LPARAM parameter) {
+    char text[512] = "";
+    GetWindowTextA(child, text, sizeof text);
+    reinterpret_cast<std::vector<std::string>*>(parameter)->push_back(text);
+    return TRUE;
+}
+
+TEST(Program, WithoutItsFolderItSaysSoAndEnds) {
+    UserFolderBlockedByAFile blocked;
+    ScopedTempDir start;
+    Program program(start.path.string());
+    HWND box = program.WindowTitled("No profiles directory");
+    ASSERT_NE(box, nullptr) << "the message box";
+    const std::string message =
+        "Unable to set the working directory to load and save profiles.\r\n"
+        "Please make sure you have rights in your users folder.\r\n\r\nVornelux will now exit.";
+    // The box gets its caption before its text.
+    bool shown = false;
+    for (DWORD started = GetTickCount(); !shown && GetTickCount() - started < 5000; Sleep(20)) {
+        std::vector<std::string> texts;
+        EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&texts));
+        shown = std::find(texts.begin(), texts.end(), message) != texts.end();
+    }
+    EXPECT_TRUE(shown) << "the message";
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(program.Ended(), 0);
+    EXPECT_FALSE(std::filesystem::exists(start.path / "lastlog.txt")) << "no log is written anywhere";
+    EXPECT_EQ(ReadFileText(blocked.folder), "not a folder");
 }
 
 // Sets "Startminimized" in the program's key for one test and puts the key back as it was.

@@ -10,7 +10,8 @@ if(VX_TREE STREQUAL win32)
                               OBJECT_DEPENDS "${PROJECT_SOURCE_DIR}/resources/vornelux.rc;${CMAKE_CURRENT_LIST_DIR}/broken.png")
   add_dependencies(vx_test_resources vornelux_images)
 
-  set(window_tests shell_start shell_loop shell_tray shell_exit)
+  set(window_tests shell_start shell_loop shell_tray shell_exit main_window main_window_events update_check_window
+                   device_settings_dialog device_settings_layout cars_overview_dialog control_learning_dialog)
   foreach(name IN LISTS window_tests ITEMS debug_view window_utils_win)
     target_sources(test_app_${name} PRIVATE $<TARGET_OBJECTS:vx_test_resources>)
     add_custom_command(TARGET test_app_${name} POST_BUILD

@@ -12,11 +12,14 @@
 
 #include "app/debug_view.h"
 #include "app/main_timers.h"
+#include "app/main_window_controls_win.h"
 #include "app/main_window_win.h"
 #include "app/program_win.h"
 #include "app/registry_win.h"
 #include "app/shell_calls.h"
 #include "app/tray_win.h"
+#include "app/update_check.h"
+#include "app/update_check_win.h"
 #include "games/game_connection.h"
 #include "games/game_table.h"
 #include "hardware/command_trace.h"
@@ -91,6 +94,10 @@ struct ShellTest : SettingsTest {
         ResetTelemetryEngineForTests();
         ResetMainTimersForTests();
         ResetPhaseBytes();
+        ResetMainWindowControlsForTests();
+        UpdatePrompted = 0;
+        learningDialogTakesEvents = false;
+        ScreenDpi = 96.0f;
         SimHidReset();
         DevicesReady = 0;
         ClearJournal();
@@ -124,6 +131,7 @@ struct ShellTest : SettingsTest {
         AttachMainTimerWindow(nullptr);
         ResetMainTimersForTests();
         SetRegistryKeysForTests(nullptr, nullptr);
+        SetUpdateHostForTests(nullptr);
         DeleteScratchKeys();
         UseTestMutexes();  // a shutdown closed the settings lock
         SimHidReset();

@@ -92,6 +92,42 @@ TEST_F(ShellLoop, TheConnectionFollowsTheDetectedGame) {
     EXPECT_EQ(ShiftLightsFrequency, 500u);
 }
 
+// The connection start writes its InSim waiting line only while LogInSimWaiting is set; this
+// start notes whether it would have.
+bool StartNotingTheInSimWait(GameRecord* game) {
+    Note(LogInSimWaiting ? "InSim wait announced" : "InSim wait quiet");
+    return StartFromScript(game);
+}
+
+struct ShellRetry : ShellLoop {
+    ShellCalls notingTheWait = RecordingShellCalls;
+    void SetUp() override {
+        notingTheWait.StartGameConnection = StartNotingTheInSimWait;
+        calls = &notingTheWait;
+        ShellLoop::SetUp();
+    }
+};
+
+TEST_F(ShellRetry, AStartThatFailsIsRetriedEveryTickAndAnnouncesTheInSimWaitOnce) {
+    ASSERT_TRUE(Start());
+    detectionScript = {GameA, GameA, GameA, DefaultGameId};
+    startResults = {false, false, true, true};
+    const std::string a = std::to_string(GameA);
+    struct Step {
+        std::string start;
+        std::string wait;
+    } steps[] = {{"start " + a + " shift 100 fails", "InSim wait announced"},
+                 {"start " + a + " shift 100 fails", "InSim wait quiet"},
+                 {"start " + a + " shift 100", "InSim wait quiet"},
+                 {"start 60 shift 100", "InSim wait announced"}};
+    for (const Step& step : steps) {
+        (void)GamePoll();
+        EXPECT_EQ(JournalOf("start "), Entries{step.start});
+        EXPECT_EQ(JournalOf("InSim wait"), Entries{step.wait}) << step.start;
+    }
+    EXPECT_EQ(ActiveGame->Id, DefaultGameId);
+}
+
 TEST_F(ShellLoop, FlashTicksToggleTheirPhase) {
     ASSERT_TRUE(Start());
     for (uint8_t expected : {1, 0, 1}) {

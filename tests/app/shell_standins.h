@@ -80,23 +80,43 @@ inline bool StartFromScript(GameRecord* game) {
     return started;
 }
 
+// While set, a control-learning dialog takes every button and axis event.
+inline bool learningDialogTakesEvents = false;
+
 inline const ShellCalls RecordingShellCalls{
-    [](bool animation) { Note(animation ? "enumerate with animation" : "enumerate"); },
-    []() {
-        Note("hot-plug check");
-        return true;
-    },
-    []() { Note("close devices"); },
-    []() { Note("poll inputs"); },
-    [](bool force, bool testPattern) {
-        Note(std::string("animation") + (force ? " forced" : "") + (testPattern ? " test pattern" : ""));
-    },
-    DetectFromScript,
-    StartFromScript,
-    []() { Note("stop shift " + std::to_string(ShiftLightsFrequency)); },
-    []() { Note("poll shared memory"); },
-    []() { Note("update check"); },
-    [](int code) { Note("end process " + std::to_string(code)); },
+    .EnumerateDevices = [](bool animation) { Note(animation ? "enumerate with animation" : "enumerate"); },
+    .RunHotPlugCheck =
+        []() {
+            Note("hot-plug check");
+            return true;
+        },
+    .CloseAllDevices = []() { Note("close devices"); },
+    .PollHidInputs = []() { Note("poll inputs"); },
+    .PlayStartupAnimation =
+        [](bool force, bool testPattern) {
+            Note(std::string("animation") + (force ? " forced" : "") + (testPattern ? " test pattern" : ""));
+        },
+    .DetectRunningGame = DetectFromScript,
+    .StartGameConnection = StartFromScript,
+    .StopGameConnection = []() { Note("stop shift " + std::to_string(ShiftLightsFrequency)); },
+    .PollSharedMemoryTelemetry = []() { Note("poll shared memory"); },
+    .CheckForUpdate = []() { Note("update check"); },
+    .EndProcess = [](int code) { Note("end process " + std::to_string(code)); },
+    .OpenWithShell = [](const char* target) { Note(std::string("open ") + target); },
+    .ConfigureGames = []() { Note("configure games"); },
+    .OpenDeviceSettings = [](uint32_t device) { Note("device settings " + std::to_string(device)); },
+    .OpenCarsOverview = []() { Note("cars overview"); },
+    .OpenControlLearning = [](uint32_t mode) { Note("control learning " + std::to_string(mode)); },
+    .RouteEventToLearning =
+        [](const UiCommand& event, uint32_t kind) {
+            if (learningDialogTakesEvents)
+                Note("learning " + std::string(kind ? "button " : "axis ") + std::to_string(event.parameter));
+            return learningDialogTakesEvents;
+        },
+    .SetDeviceBrightness =
+        [](DeviceSettings& record, uint32_t brightness) {
+            Note("brightness " + std::to_string(record.deviceIndex) + " " + std::to_string(brightness));
+        },
 };
 
 inline void NoteTimer(uint32_t id, uint32_t periodMs) {

@@ -102,6 +102,42 @@ TEST_F(ShellTray, WithoutTheProgramsKeyBothOptionsReadOffAndWritesFail) {
     TrayAutoupdateMark = 0;
 }
 
+// The program's key opens but refuses every value: this process's current-user root is a key
+// that has been deleted while a handle to it stays open, and the program's key is that root.
+struct KeyThatRefusesValues {
+    HKEY deleted = nullptr;
+    explicit KeyThatRefusesValues(const std::string& scratch) {
+        std::string path = scratch + "\\Deleted";
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &deleted,
+                                  nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, path.c_str()), ERROR_SUCCESS);
+        EXPECT_EQ(RegOverridePredefKey(HKEY_CURRENT_USER, deleted), ERROR_SUCCESS);
+        SetRegistryKeysForTests("", nullptr);
+    }
+    ~KeyThatRefusesValues() {
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        RegCloseKey(deleted);
+    }
+};
+
+TEST_F(ShellTray, AValueThatCannotBeWrittenIsLoggedAndStillToggled) {
+    ASSERT_TRUE(Start());
+    ResetLogForTests();
+    OpenLog(9);
+    {
+        KeyThatRefusesValues key(settingsKey);
+        SendMessageA(MainWindow, WM_COMMAND, CmdTrayAutoupdate, 0);
+        SendMessageA(MainWindow, WM_COMMAND, CmdTrayStartMinimized, 0);
+    }
+    EXPECT_EQ(LoggedSinceOpen(),
+              (std::vector<std::string>{"3: Autoupdater: Can't write reg", "7: Autoupdate toggled",
+                                        "3: Registry: Can't read reg or value missing", "3: Registry: Can't write reg",
+                                        "7: Startminimized toggled"}));
+    EXPECT_EQ(TrayAutoupdateMark, 1);
+    TrayAutoupdateMark = 0;
+}
+
 TEST_F(ShellTray, TrayCommandsWriteTheRegistryValues) {
     CreateKey(settingsKey);
     WriteDword(settingsKey, "Autoupdate", 1);

@@ -59,7 +59,9 @@ struct UdpConnectionTest : ConnectionTest {
         EXPECT_EQ(ProxySocketReady, 1);
         ASSERT_TRUE(game.Send(gamePort, datagram.data(), datagram.size()));
         EXPECT_TRUE(PumpUntil([&] { return SawUpdate(gameId, rpm); }, 20000));
-        EXPECT_TRUE(IsProxyDatagram(proxyTarget.Receive(5000)));
+        // The update tells the main window of the new car by a synchronous message before it
+        // sends the proxy datagram, so the UI thread goes on handling messages while it waits.
+        EXPECT_TRUE(PumpUntil([&] { return IsProxyDatagram(proxyTarget.Receive(0)); }, 20000));
 
         Disconnect();
         EXPECT_EQ(ReaderThreadHandle, nullptr);

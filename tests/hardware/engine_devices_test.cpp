@@ -15,22 +15,16 @@ constexpr uint32_t SliPro = 0x0103;  // left and right outputs
 constexpr uint32_t SimDash = 0x06C4;  // left, right and LCD outputs
 constexpr uint32_t Gp2 = 0x2010;      // the left output only
 
-bool FreeForAnotherThread(MutexHandle mutex) {
-    bool free = false;
-    std::thread([&] {
-        free = AcquireMutex(mutex, 0);
-        if (free) ReleaseMutexHandle(mutex);
-    }).join();
-    return free;
-}
-
-// Every command the engine hands over finds wConfMutex held (by the engine) and
-// HardwareMutex free: the pass's own wait comes after the settings lock.
+// Every device command the engine hands over finds both locks held by the engine: the
+// settings lock for the whole update, taken first, and the hardware lock around the device's
+// commands.
 bool lockOrderKept = true;
 void CheckLockOrder(const DeviceCommand& command) {
     RecordCommand(command);
-    lockOrderKept = lockOrderKept && !FreeForAnotherThread(wConfMutex) && FreeForAnotherThread(HardwareMutex);
+    lockOrderKept = lockOrderKept && !FreeForAnotherThread(wConfMutex) && !FreeForAnotherThread(HardwareMutex);
 }
+
+uint64_t Acquired(MutexHandle mutex) { return ReadMutexCounts(mutex).acquired; }
 
 struct EngineDevices : EngineTest {
     void SetUp() override {
@@ -80,6 +74,22 @@ TEST_F(EngineDevices, EachDeviceGetsItsOutputsAndOneSend) {
     EXPECT_EQ(SentCommands(), expected);
     EXPECT_STREQ(Recorded().commands[0].serialPrefix, "SLI-SER");
     EXPECT_TRUE(lockOrderKept);
+}
+
+// One wait for the settings lock per update and one for the hardware lock per served device,
+// however many commands the device gets; both are free again afterwards.
+TEST_F(EngineDevices, OneHoldOfTheHardwareLockCoversADevicesCommands) {
+    Register(SliPro, "SLI");
+    Register(SimDash, "DASH");
+    Register(Gp2, "GP2")->outputOff = 1;
+    GoLive();
+    const uint64_t settings = Acquired(wConfMutex), hardware = Acquired(HardwareMutex);
+    Update();
+    EXPECT_EQ(Recorded().commands.size(), 7u);
+    EXPECT_EQ(Acquired(wConfMutex) - settings, 1u);
+    EXPECT_EQ(Acquired(HardwareMutex) - hardware, 2u);
+    EXPECT_TRUE(FreeForAnotherThread(HardwareMutex));
+    EXPECT_TRUE(FreeForAnotherThread(wConfMutex));
 }
 
 TEST_F(EngineDevices, ShownSlotsAreTheOnesBuilt) {

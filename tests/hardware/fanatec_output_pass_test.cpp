@@ -182,6 +182,8 @@ TEST_F(FanatecRimCheck, ChangedRimSendsOneCommandForThatBase) {
     SimHidQueueInput(base, RimReport(4));
     SimHidQueueInput(otherBase, RimReport(2));
     CheckRims();
+    EXPECT_FALSE(TestDeviceDialogClosed()) << "not from inside the pass";
+    DeliverPostedMessages();
     EXPECT_TRUE(TestDeviceDialogClosed()) << "the rim command closes the device dialog";
     EXPECT_EQ(Record(base).rimId, 4u);
     EXPECT_EQ(DeviceSettingsTable[0]->rimId, 4u);

@@ -18,24 +18,6 @@
 
 namespace {
 
-// A thread that holds one mutex until the test lets go of it.
-struct HeldElsewhere {
-    std::atomic<bool> taken{false}, release{false};
-    std::thread holder;
-    explicit HeldElsewhere(MutexHandle mutex)
-        : holder([this, mutex] {
-              taken = AcquireMutex(mutex, MutexWaitMs);
-              while (!release) std::this_thread::yield();
-              if (taken) ReleaseMutexHandle(mutex);
-          }) {
-        while (!taken) std::this_thread::yield();
-    }
-    ~HeldElsewhere() {
-        release = true;
-        holder.join();
-    }
-};
-
 // A telemetry reader thread that runs one update after another until it is stopped. The
 // engine's recorders are off: they are not made for another thread.
 struct UpdateStream {
@@ -66,15 +48,6 @@ bool WaitUntil(Condition condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
     return condition();
-}
-
-bool FreeForAnotherThread(MutexHandle mutex) {
-    bool free = false;
-    std::thread([&] {
-        free = AcquireMutex(mutex, 0);
-        if (free) ReleaseMutexHandle(mutex);
-    }).join();
-    return free;
 }
 
 struct HotPlugCheck : EngineTest {

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "app/sync.h"
@@ -19,15 +18,6 @@ namespace {
 
 std::vector<DeviceCommand> sent;
 bool settingsLockFree = true;
-
-bool FreeForAnotherThread(MutexHandle mutex) {
-    bool free = false;
-    std::thread([&] {
-        free = AcquireMutex(mutex, 0);
-        if (free) ReleaseMutexHandle(mutex);
-    }).join();
-    return free;
-}
 
 void Record(const DeviceCommand& command) {
     sent.push_back(command);

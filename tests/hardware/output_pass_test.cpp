@@ -189,6 +189,8 @@ TEST_F(RimCheck, AChangedRimIsStoredAndReportedOnce) {
     ApplyDetectedRim(base, 9);
     EXPECT_EQ(base->rimId, 9u);
     EXPECT_EQ(SettingsOf(0).rimId, 9u) << "the UI command updated the settings";
+    EXPECT_FALSE(TestDeviceDialogClosed()) << "the dialog's close is posted, not run inside the pass";
+    DeliverPostedMessages();
     EXPECT_TRUE(TestDeviceDialogClosed());
 }
 

@@ -45,11 +45,7 @@ void ResetEngineState() {
 }
 
 void ResetBuilderState() {
-    LapTrace.clear();
-    ReferenceLapTrace.clear();
-    ReferenceLapTime = TraceLapDistance = TraceLapTimeSeen = ComputedLapDelta = 0;
-    TraceLap = 0;
-    TraceSessionId = 0;
+    ResetLapTraceForTests();
     ShownLastLapTime = ShownLapTime = 0;
     LastLapPending = 0;
     InSimLapStartTick = InSimLapSeen = InSimLapElapsedMs = InSimSectorCount = InSimSplitSeen = 0;

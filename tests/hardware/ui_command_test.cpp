@@ -133,7 +133,9 @@ TEST_F(UiCommands, EndMarkerSetsReadyWithNoDevices) {
     EXPECT_TRUE(HardwareMenuLabels().empty());
 }
 
-TEST_F(UiCommands, RimChangeClosesTheDeviceDialogThenStoresTheRim) {
+// The rim change comes from inside the output pass: the dialog's close is posted, so that it
+// runs from the message loop, not within the pass.
+TEST_F(UiCommands, RimChangePostsTheDeviceDialogsCloseAndStoresTheRim) {
     SendRegistration(0x0E03, "F1", 1);
     OpenTestDeviceDialog();
     UiCommand change{};
@@ -141,8 +143,10 @@ TEST_F(UiCommands, RimChangeClosesTheDeviceDialogThenStoresTheRim) {
     change.parameter = 0;
     change.value = 4;
     HandleUiCommand(change);
-    EXPECT_TRUE(TestDeviceDialogClosed());
+    EXPECT_FALSE(TestDeviceDialogClosed()) << "not closed from inside the pass";
     EXPECT_EQ(DeviceSettingsTable[0]->rimId, 4u);
+    DeliverPostedMessages();
+    EXPECT_TRUE(TestDeviceDialogClosed());
 
     change.parameter = 10;  // beyond the table: ignored
     HandleUiCommand(change);

@@ -1,6 +1,7 @@
 #include "tests/support/sim_hid_bus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@ std::mutex busLock;
 std::condition_variable pendingWritesMoved;  // a hold ended, a device went, a handle closes
 std::vector<InterfaceState> interfaces;
 std::vector<SimHidWrite> writes;
+std::atomic<size_t> writesMade{0};  // every write since the start, read without the bus lock
 std::string captureFile;
 std::function<void()> enumerationHook;
 std::string devicesFile;
@@ -471,6 +473,8 @@ std::vector<SimHidWrite> SimHidWrites() {
     return writes;
 }
 
+size_t SimHidWritesMade() { return writesMade.load(); }
+
 std::vector<std::vector<uint8_t>> SimHidWritesTo(SimHidId id) {
     std::lock_guard<std::mutex> hold(busLock);
     std::vector<std::vector<uint8_t>> result;
@@ -632,6 +636,7 @@ int32_t HidWrite(HidDevice* device, const uint8_t* data, uint32_t length) {
     SimHidWrite write{HandleOf(device)->id, device, {bytes.begin(), bytes.end()}, ClockTickCount()};
     Capture(*state, write);
     if (keepWrites) writes.push_back(std::move(write));
+    ++writesMade;
     return static_cast<int32_t>(bytes.size());
 }
 

@@ -134,6 +134,9 @@ int SimHidPendingWrites(SimHidId id);
 void SimHidSetEnumerationHook(std::function<void()> hook);
 
 std::vector<SimHidWrite> SimHidWrites();
+// Every write since the program started, cleared or not; read without taking the bus's lock,
+// so a thread that waits for a write does not hold the writer up.
+size_t SimHidWritesMade();
 std::vector<std::vector<uint8_t>> SimHidWritesTo(SimHidId id);
 void SimHidClearWrites();
 int SimHidOpenHandles(SimHidId id);  // opened and not yet closed, dead ones included

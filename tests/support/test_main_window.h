@@ -32,6 +32,8 @@ bool MainWindowControlShown(uint32_t controlId);
 // A visible device settings dialog; closed (and gone) once it got WM_CLOSE.
 void OpenTestDeviceDialog();
 bool TestDeviceDialogClosed();
+// Handles what was posted to the test's windows so far (a posted WM_CLOSE among it).
+void DeliverPostedMessages();
 
 // Opens the window for one test and closes it again.
 struct ScopedTestMainWindow {

@@ -19,6 +19,7 @@ struct RecordedWindow {
     std::map<uint32_t, bool> shown;
     bool dialogOpen = false;
     bool dialogClosed = false;
+    bool closePosted = false;
 };
 
 RecordedWindow window;
@@ -62,6 +63,16 @@ void CloseDeviceDialogIfVisible() {
     if (!window.dialogOpen) return;
     window.dialogOpen = false;
     window.dialogClosed = true;
+}
+
+void PostDeviceDialogClose() {
+    if (window.dialogOpen) window.closePosted = true;
+}
+
+void DeliverPostedMessages() {
+    if (!window.closePosted) return;
+    window.closePosted = false;
+    CloseDeviceDialogIfVisible();
 }
 
 void OpenTestMainWindow() {

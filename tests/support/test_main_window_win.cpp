@@ -122,3 +122,8 @@ void OpenTestDeviceDialog() {
 }
 
 bool TestDeviceDialogClosed() { return dialogClosed; }
+
+void DeliverPostedMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+}

@@ -1,6 +1,7 @@
 #include "test_mutexes.h"
 
 #include <string>
+#include <thread>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,4 +21,13 @@ MutexHandle CreateTestMutex(const char* name) {
 void UseTestMutexes() {
     if (!wConfMutex) wConfMutex = CreateTestMutex("WCONFMUTEX");
     if (!HardwareMutex) HardwareMutex = CreateTestMutex("VORNHARDWAREMUTEX");
+}
+
+bool FreeForAnotherThread(MutexHandle mutex) {
+    bool free = false;
+    std::thread([&] {
+        free = AcquireMutex(mutex, 0);
+        if (free) ReleaseMutexHandle(mutex);
+    }).join();
+    return free;
 }
