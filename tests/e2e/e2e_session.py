@@ -71,7 +71,16 @@ class Device:
 
 
 def hid_path(vendor, product, tag, collection=""):
-    return f"\\\\?\\hid#vid_{vendor}&pid_{product}{collection}#7&e2e&{tag}&0#{HID_CLASS}"
+    return f"\\\\?\\hid#vid_{vendor}&pid_{product}{collection}#7&{tag}&0#{HID_CLASS}"
+
+
+def simulated_device(name, ids, usage, reports, serial, product, collection="", more=""):
+    """A device of the stand-in maker: ids "<vendor> <product> <release>", reports "<output>
+    <input> <feature>" lengths; `more` adds facts."""
+    vendor, product_id, _ = ids.split()
+    facts = (f"ids {ids}\nusage {usage}\nreports {reports}\nserial {serial}\nmanufacturer Stand-in\n"
+             f"product {product}\n{more}")
+    return Device(name, hid_path(vendor, product_id, serial.lower(), collection), facts)
 
 
 def fanatec_state_report(rim):
@@ -81,22 +90,13 @@ def fanatec_state_report(rim):
     return " ".join(f"{b:02x}" for b in report)
 
 
-SLI_PRO = Device("SLI-PRO", hid_path("1dd2", "0103", "sli"),
-                 "ids 1dd2 0103 0100\nusage 1 4\nreports 54 8 0\nserial E2E-SLI-PRO\n"
-                 "manufacturer Stand-in\nproduct SLI-PRO\n")
-SLI_F1 = Device("SLI-F1", hid_path("1dd2", "1110", "slif1"),
-                "ids 1dd2 1110 0100\nusage 1 4\nreports 54 8 0\nserial E2E-SLI-F1\n"
-                "manufacturer Stand-in\nproduct SLI-F1\n")
-FANATEC = Device("Fanatec CSL Elite base", hid_path("0eb7", "0e03", "fanatec", "&col01"),
-                 "ids 0eb7 0e03 0100\nusage 1 4\nreports 8 64 0\nreportids 0\nserial E2E-FANATEC\n"
-                 "manufacturer Stand-in\nproduct Stand-in wheel base\n"
-                 f"input {fanatec_state_report(2)}\nstreams\n")
-SIMDASH = Device("SimDash", hid_path("16d0", "06c4", "simdash"),
-                 "ids 16d0 06c4 0100\nusage 1 1\nreports 65 65 0\nserial E2E-SIMDASH\n"
-                 "manufacturer Stand-in\nproduct SimDash\n")
-GP2 = Device("GP2", hid_path("1dd2", "2010", "gp2"),
-             "ids 1dd2 2010 0103\nusage 1 4\nreports 31 8 0\nserial E2E-GP2\n"
-             "manufacturer Stand-in\nproduct Steering Wheel Display\n")
+SLI_PRO = simulated_device("SLI-PRO", "1dd2 0103 0100", "1 4", "54 8 0", "E2E-SLI-PRO", "SLI-PRO")
+SLI_F1 = simulated_device("SLI-F1", "1dd2 1110 0100", "1 4", "54 8 0", "E2E-SLI-F1", "SLI-F1")
+FANATEC = simulated_device("Fanatec CSL Elite base", "0eb7 0e03 0100", "1 4", "8 64 0", "E2E-FANATEC",
+                           "Stand-in wheel base", collection="&col01",
+                           more=f"reportids 0\ninput {fanatec_state_report(2)}\nstreams\n")
+SIMDASH = simulated_device("SimDash", "16d0 06c4 0100", "1 1", "65 65 0", "E2E-SIMDASH", "SimDash")
+GP2 = simulated_device("GP2", "1dd2 2010 0103", "1 4", "31 8 0", "E2E-GP2", "Steering Wheel Display")
 
 
 # Telemetry as the games send it.
@@ -269,7 +269,7 @@ class WineSession:
     """A fresh Wine prefix with its own wineserver and a private X server."""
 
     def __init__(self, work):
-        self.work = Path(work)
+        self.work = Path(work).resolve()  # Wine takes only an absolute prefix
         if self.work.exists():
             shutil.rmtree(self.work)
         (self.work / "output").mkdir(parents=True)
@@ -281,6 +281,11 @@ class WineSession:
         self._processes = []
         subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                        timeout=300, check=True)
+        # No window manager runs beside Xvfb: windows left to one wait for it (about 2 s at every
+        # destruction), so Wine places its windows itself.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/t", "REG_SZ",
+                        "/d", "N", "/f"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120, check=True)
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=300, check=True)
         subprocess.run(["wineserver", "-p"], env=self.env, timeout=60, check=True)
         # Wine's own services start now, not inside a test's process.

@@ -186,34 +186,6 @@ SettingsSnapshot TakeSnapshot() {
             OutSimPort};
 }
 
-// What global.xml keeps of a device record.
-void ExpectSameStoredSettings(const DeviceSettings& a, const DeviceSettings& b) {
-    ASSERT_EQ(a.outputOff, b.outputOff);
-    ASSERT_EQ(a.clockOff, b.clockOff);
-    ASSERT_EQ(a.revledtype, b.revledtype);
-    ASSERT_EQ(a.productId, b.productId);
-    ASSERT_EQ(a.brightness, b.brightness);
-    ASSERT_EQ(std::memcmp(a.ledlight, b.ledlight, sizeof a.ledlight), 0);
-    ASSERT_EQ(std::memcmp(a.ledlight2, b.ledlight2, sizeof a.ledlight2), 0);
-    ASSERT_STREQ(a.serial, b.serial);
-    ASSERT_STREQ(a.br_joy, b.br_joy);
-    ASSERT_EQ(a.br_max, b.br_max);
-    ASSERT_EQ(std::memcmp(a.slotCount, b.slotCount, sizeof a.slotCount), 0);
-    for (int g = 0; g < MappingGroupCount; ++g) {
-        for (uint32_t s = 0; s < a.slotCount[g]; ++s) {
-            const ControlMapping& x = a.slots[g][s];
-            const ControlMapping& y = b.slots[g][s];
-            ASSERT_STREQ(x.joy, y.joy) << g << "," << s;
-            ASSERT_STREQ(x.joyname, y.joyname) << g << "," << s;
-            ASSERT_EQ(x.type, y.type);
-            ASSERT_EQ(x.index, y.index);
-            ASSERT_EQ(x.value, y.value);
-            ASSERT_EQ(x.functionCount, y.functionCount) << g << "," << s;
-            ASSERT_EQ(std::memcmp(x.functions, y.functions, x.functionCount * sizeof(MappedFunction)), 0);
-        }
-    }
-}
-
 // Saves as the program makes them, but without waiting for the disk each time.
 bool FlushToCache(FILE* file) { return std::fflush(file) == 0; }
 
@@ -299,7 +271,7 @@ TEST_F(SettingsLoaderFuzz, GlobalDocumentsAndTheirDevices) {
         auto saved = std::make_unique<DeviceSettings>(*first);
         DeviceSettings* second = RegisterAgain(productId, kept);
         ExpectSameStoredSettings(*saved, *second);
-        if (HasFatalFailure()) FAIL() << "input " << i << ", product " << productId << ", serial " << kept;
+        if (HasFailure()) FAIL() << "input " << i << ", product " << productId << ", serial " << kept;
     }
 }
 
