@@ -8,8 +8,9 @@ start-up, Live for Speed, a switch to rFactor 2, F1 2020, Euro Truck Simulator 2
 SCS plug-in, a device plugged in and out, and the shutdown.
 
 With --soak it runs ten minutes of 100 Hz telemetry instead, with a hot-plug every 30 s and a
-game switch every minute, and prints the program's handle count and memory at the start and
-at the end, which must not grow.
+game switch every minute, and prints the program's handle count and memory at the start, at
+the start of every round of the four games and at the end; from the end of the first round on
+they must not grow.
 """
 
 import argparse
