@@ -147,9 +147,10 @@ void OnDelete(HWND dialog) {
 }
 
 void OnClose(HWND dialog) {
+    // Enabled first: the dialog's end then activates the main window, not another program's.
+    EnableWindow(MainWindow, TRUE);
     DestroyWindow(dialog);
     if (refillMainCarList) refillMainCarList();
-    EnableWindow(MainWindow, TRUE);
 }
 
 INT_PTR OnNotify(HWND dialog, const NMHDR& notice) {

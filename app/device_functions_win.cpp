@@ -69,8 +69,10 @@ const DigitImages& ImagesOf(const DialogDevice& device, const DigitButtonRow& ro
 }
 
 void OnSegmentFunctionChosen(HWND dialog, DeviceSettings& record) {
+    // A notice without a selection chose nothing: neither "(none)" nor a row without a name.
     const LRESULT selection = SendTo(dialog, IdcSegmentList, LB_GETCURSEL);
-    const std::string text = selection == LB_ERR ? std::string() : ItemText(dialog, IdcSegmentList, selection);
+    if (selection == LB_ERR) return;
+    const std::string text = ItemText(dialog, IdcSegmentList, selection);
     const FunctionChange change =
         ChooseDisplayMode(record, SelectedGroup, SelectedPage, SelectedDigit, FindDisplayModeByName(text.c_str()));
     if (change == FunctionChange::SlotFull)

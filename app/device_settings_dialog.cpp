@@ -70,8 +70,10 @@ void SetPageCount(DeviceSettings& record, uint32_t group, const char* text) {
     if (group < MappingGroupCount) record.slotCount[group] = PageCountFromText(text);
 }
 
-uint32_t PageOfSelection(int64_t selection) {
-    return selection >= 0 && selection < SlotsPerGroup ? static_cast<uint32_t>(selection) : 0;
+uint32_t PageOfItem(const char* itemText) {
+    int number = 0;
+    if (!itemText || std::sscanf(itemText, "Profile %d", &number) != 1) return 0;
+    return number >= 1 && number <= static_cast<int>(SlotsPerGroup) ? static_cast<uint32_t>(number - 1) : 0;
 }
 
 void SelectPage(DeviceSettings& record, uint32_t group, uint32_t page) {

@@ -43,9 +43,10 @@ uint32_t PageCountFromText(const char* text);
 // Stores it as the slot count of the group (0, 3 or 4). Slots beyond keep their content.
 void SetPageCount(DeviceSettings& record, uint32_t group, const char* text);
 
-// The page that a list's current selection stands for: no selection (LB_ERR) is page 0, and no
-// page lies beyond the group's slots.
-uint32_t PageOfSelection(int64_t selection);
+// The page that a list's selected item names ("Profile 01" is page 0). The lists sort their
+// items, so from "Profile 100" on an item's place is not its page. No item (no selection) is
+// page 0, and no page lies beyond the group's slots.
+uint32_t PageOfItem(const char* itemText);
 // A page chosen in the list of `group`: the selected group and page, and the record's output of
 // that group's display shows that page.
 void SelectPage(DeviceSettings& record, uint32_t group, uint32_t page);

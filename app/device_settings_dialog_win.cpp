@@ -219,9 +219,13 @@ void OnShowWindow(HWND dialog) {
 void OnPageSelected(HWND dialog, uint32_t group) {
     DeviceSettings* record = ConfiguredDevice();
     if (!record) return;
-    const LRESULT selection = SendTo(dialog, IdcPageListFirst + group, LB_GETCURSEL);
+    const uint32_t list = IdcPageListFirst + group;
+    const LRESULT selection = SendTo(dialog, list, LB_GETCURSEL);
+    char item[32] = "";
+    if (selection != LB_ERR && SendTo(dialog, list, LB_GETTEXTLEN, selection) < LRESULT{sizeof item})
+        SendTo(dialog, list, LB_GETTEXT, selection, reinterpret_cast<LPARAM>(item));
     SendDeviceCodeCommand(*record, DevCmdBlankDevice);
-    SelectPage(*record, group, PageOfSelection(selection));
+    SelectPage(*record, group, PageOfItem(item));
     SetDlgItemTextA(dialog, IdcSelectedPage, SelectedPageText(SelectedGroup, SelectedPage).c_str());
     SetDlgItemTextA(dialog, IdcPageControl, LearnedControlText(record->slots[SelectedGroup][SelectedPage]).c_str());
     MarkUsedDisplayDigits(*record, SelectedGroup, SelectedPage);
@@ -351,8 +355,10 @@ INT_PTR CALLBACK DeviceSettingsDlgProc(HWND dialog, UINT message, WPARAM wParam,
 }
 
 void CloseDeviceSettings(HWND dialog) {
-    DestroyWindow(dialog);
+    // The main window is enabled first, so that the dialog's end activates it rather than
+    // another program's window, which would keep the foreground.
     EnableWindow(MainWindow, TRUE);
+    DestroyWindow(dialog);
     ShowWindow(MainWindow, SW_SHOW);
     SetForegroundWindow(MainWindow);
     KillTimer(dialog, DeviceDialogTimer);

@@ -154,10 +154,35 @@ TEST_F(CarsOverviewDialog, ColumnHeadersSortTheRows) {
 TEST_F(CarsOverviewDialog, CloseRefillsTheMainWindowsCarListAndEnablesIt) {
     StartWith({});
     Open();
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    {
+        DestroyWatch watch(dialog);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_EQ(mainEnabledAtDestroy, 1) << "the dialog's end activates the main window, no other program's";
+    }
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(carListRefills, 1);
     EXPECT_TRUE(IsWindowEnabled(MainWindow));
+    EXPECT_EQ(GetActiveWindow(), MainWindow);
+}
+
+// A profile without cars: the columns are added once, however often the empty list is filled,
+// and the dialog sorts its own rows whichever window is active.
+TEST_F(CarsOverviewDialog, AnEmptyListGetsItsColumnsOnceAndTheDialogSortsItsOwnRows) {
+    StartWith({});
+    WriteFileText("nocars.xml", R"(<config><settings mode="default"/></config>)");
+    ASSERT_TRUE(LoadProfileSettings("nocars.xml"));
+    Open();
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    EXPECT_EQ(Rows(), 0);
+    FillCarList(list);
+    EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 9);
+    ActiveDialog = MainWindow;
+    for (const char* name : {"alpha", "Bravo"}) {
+        Type({{IdcCarName, name}});
+        Click(dialog, IdcCarSave);
+    }
+    EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 9);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Bravo", "alpha"})) << "sorted, not in document order";
 }
 
 }  // namespace

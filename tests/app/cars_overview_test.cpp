@@ -131,4 +131,15 @@ TEST_F(CarsOverview, DeleteKeepsTheLastCarAndDropsTheEnginesHandle) {
     EXPECT_STREQ(Attribute("A", "first"), "1");
 }
 
+TEST_F(CarsOverview, EveryDeleteDropsTheEnginesHandle) {
+    LoadProfile(R"(<cars><car type="A" first="1" second="1" third="1" max="1"/>
+                        <car type="B" first="2" second="2" third="2" max="2"/>
+                        <car type="C" first="3" second="3" third="3" max="3"/></cars>)");
+    CurrentCarProfile = FindCarProfile("A");
+    EXPECT_EQ(DeleteCarProfile("C"), CarDelete::Deleted);
+    EXPECT_EQ(CurrentCarProfile, nullptr) << "also when it named another car: the engine looks it up again";
+    EXPECT_EQ(CarLookupPending, 1);
+    EXPECT_NE(FindCarProfile("A"), nullptr);
+}
+
 }  // namespace

@@ -149,6 +149,10 @@ TEST_F(ControlLearning, AnAssignmentStopsBelowSlot128) {
     record->slotCount[GroupSwitchRight] = 90;
     AssignPageControls(*record, {1}, true, nullptr);
     EXPECT_EQ(record->slotCount[GroupSwitchRight], 92u) << "appended after the used slots";
+
+    record->slotCount[GroupSwitchRight] = 300;  // as a stored record may count
+    AssignPageControls(*record, {1}, true, nullptr);
+    EXPECT_EQ(record->slotCount[GroupSwitchRight], 300u) << "appending starts at slot 128: nothing fits";
 }
 
 TEST_F(ControlLearning, RowsTheListKeptFromBeforeStoreNothing) {

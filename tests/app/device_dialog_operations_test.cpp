@@ -65,11 +65,16 @@ TEST_F(DeviceDialogOperations, AChosenPageIsShownOnItsGroupsOutput) {
         EXPECT_EQ(record.shownGroup[c.side], c.group);
         EXPECT_EQ(record.shownSlot[c.side], 3u);
     }
-    // A list without items has no selection: page 0, never the error value.
-    EXPECT_EQ(PageOfSelection(-1), 0u);
-    EXPECT_EQ(PageOfSelection(128), 0u);
-    EXPECT_EQ(PageOfSelection(127), 127u);
-    SelectPage(record, GroupPeekRight, PageOfSelection(-1));
+    // The page is the one the item names, whatever its place in the sorted list; a list without
+    // items has no selection: page 0, never the error value.
+    struct Item {
+        const char* text;
+        uint32_t page;
+    } items[] = {{"Profile 01", 0}, {"Profile 11", 10}, {"Profile 100", 99}, {"Profile 128", 127},
+                 {"Profile 129", 0}, {"", 0},          {"Profile 00", 0}};
+    for (const Item& item : items) EXPECT_EQ(PageOfItem(item.text), item.page) << '"' << item.text << '"';
+    EXPECT_EQ(PageOfItem(nullptr), 0u);
+    SelectPage(record, GroupPeekRight, PageOfItem(""));
     EXPECT_EQ(SelectedPage, 0u);
     EXPECT_EQ(record.shownSlot[OutputRight], 0u);
 }
@@ -172,6 +177,11 @@ TEST_F(DeviceDialogOperations, ClearingLearnedControlsForgetsThoseOfTheUsedSlots
     EXPECT_EQ(record.slots[GroupPeekLeft][0].functionCount, functions);
     EXPECT_EQ(record.slotCount[GroupPeekLeft], 2u);
     EXPECT_TRUE(sentCommands.empty());
+
+    record.slotCount[GroupPeekLcd] = 1000;  // a stored count beyond the group: its 128 slots only
+    std::strcpy(record.slots[GroupPeekLcd][127].joy, "box");
+    ClearLearnedPageControls(record);
+    EXPECT_STREQ(record.slots[GroupPeekLcd][127].joy, "");
 }
 
 TEST(DeviceLayouts, EachModelsTitleStepsPictureAndButtons) {

@@ -26,15 +26,23 @@ TEST_F(DeviceSettingsDialog, PreviewTimerAndTheClosePaths) {
     EXPECT_EQ(JournalOf("command"), (std::vector<std::string>{"command 0", "command 7", "command 0", "command 7"}));
 
     ClearJournal();
-    SendMessageA(dialog, WM_CLOSE, 0, 0);
+    {
+        DestroyWatch watch(dialog);
+        SendMessageA(dialog, WM_CLOSE, 0, 0);
+        EXPECT_EQ(mainEnabledAtDestroy, 1) << "the dialog's end activates the main window, no other program's";
+    }
     EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(GetActiveWindow(), MainWindow);
+    EXPECT_EQ(ActiveDialog, MainWindow);
     EXPECT_EQ(JournalOf("command"), (std::vector<std::string>{"command 0", "command 7"}));
     EXPECT_FALSE(std::filesystem::exists("global.xml")) << "the title bar's close saves nothing";
 
     dialog = OpenDevice("SLIPRO");
+    EXPECT_EQ(ActiveDialog, dialog);
     Click(dialog, IDCANCEL);
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_TRUE(IsWindowEnabled(MainWindow));
+    EXPECT_EQ(GetActiveWindow(), MainWindow);
     ASSERT_TRUE(std::filesystem::exists("global.xml")) << "Close saves";
     EXPECT_NE(ReadFileText("global.xml").find("SLIPRO"), std::string::npos);
 }
@@ -262,6 +270,77 @@ TEST_F(DeviceSettingsDialog, LearnButtonsOpenTheLearningDialog) {
     EXPECT_NE(LearnDialogWindow, learning) << "a new dialog every time";
     SendMessageA(dialog, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(learning)) << "owned by the device settings dialog";
+}
+
+// What names no device, no digit, no LED and no choice changes nothing.
+TEST_F(DeviceSettingsDialog, WhatNamesNothingIsIgnored) {
+    StartWith({BusDevice(0x1DD2, 0x0103, "SLIPRO")});
+    OpenDeviceSettingsDialog(7);
+    EXPECT_EQ(DeviceDialogWindow, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow));
+    EXPECT_TRUE(Logged("2: GUI: no device with index 7 to configure"));
+
+    HWND dialog = OpenDevice("SLIPRO");
+    Click(dialog, 5003);
+    const std::vector<std::string> offered = ListItems(dialog, 1084);
+    for (uint32_t id : {5044u, 5999u, 6032u, 7000u}) Notify(dialog, id, BN_CLICKED);
+    EXPECT_EQ(SelectedDigit, 3u);
+    EXPECT_EQ(SelectedLed, 0u);
+    EXPECT_EQ(ListItems(dialog, 1084), offered);
+
+    // A selection change without a selection chose neither a function nor "(none)".
+    const ControlMapping& slot = Edited().slots[GroupSwitchLeft][0];
+    const uint32_t functions = slot.functionCount;
+    SendDlgItemMessageA(dialog, 1084, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    Notify(dialog, 1084, LBN_SELCHANGE);
+    EXPECT_EQ(slot.functionCount, functions);
+    EXPECT_EQ(slot.functions[4].index, 3u);
+    EXPECT_EQ(slot.functions[4].type, 10u) << "the speed stays at digit 3";
+
+    // The hidden trackbar has ticks; the brightness trackbar has none.
+    EXPECT_EQ(GetWindowLongA(Item(dialog, 1109), GWL_STYLE) & TBS_NOTICKS, 0);
+    EXPECT_NE(GetWindowLongA(Item(dialog, 1108), GWL_STYLE) & TBS_NOTICKS, 0);
+}
+
+// A stored record may count more slots than a group holds: the lists, the clearing and the
+// learning stay within the 128.
+TEST_F(DeviceSettingsDialog, StoredSlotCountsBeyondAGroupStayWithinIt) {
+    StartWith({BusDevice(0x1DD2, 0x0103, "SLIPRO")});
+    HWND dialog = OpenDevice("SLIPRO");
+    Edited().slotCount[GroupPeekLeft] = 300;
+    FillProfileCombos(dialog);
+    const std::vector<std::string> pages = ListItems(dialog, 1120);
+    EXPECT_EQ(pages.size(), 128u);
+    EXPECT_NE(std::find(pages.begin(), pages.end(), "Profile 128"), pages.end());
+    boxAnswer = IDYES;
+    Click(dialog, 1170);
+    EXPECT_STREQ(Edited().slots[GroupPeekLeft][127].joy, "");
+
+    // The list sorts "Profile 100" before "Profile 11": the item chosen names the page.
+    ChooseItem(dialog, 1120, "Profile 100");
+    EXPECT_EQ(SelectedPage, 99u);
+    EXPECT_EQ(Edited().shownSlot[OutputLeft], 99u);
+    EXPECT_EQ(ControlText(dialog, 1160), "Left peek - Profile 100");
+}
+
+// A button's image is decoded again only when its state changes.
+TEST_F(DeviceSettingsDialog, ButtonImagesChangeOnlyWithTheirState) {
+    StartWith({BusDevice(0x1DD2, 0x0103, "SLIPRO")});
+    HWND dialog = OpenDevice("SLIPRO");
+    const auto image = [&](uint32_t id) {
+        return SendDlgItemMessageA(dialog, static_cast<int>(id), BM_GETIMAGE, IMAGE_BITMAP, 0);
+    };
+    const LRESULT takenDigit = image(5001), otherDisplay = image(5007), led = image(6001);
+    ASSERT_NE(takenDigit, 0);
+    ChooseItem(dialog, 1119, "Profile 01");
+    Click(dialog, 6000);
+    EXPECT_EQ(image(5001), takenDigit) << "still taken on the shown display";
+    EXPECT_EQ(image(5007), otherDisplay);
+    EXPECT_EQ(image(6001), led);
+    ChooseItem(dialog, 1122, "Profile 01");
+    EXPECT_NE(image(5001), takenDigit) << "now on the other display";
+    Click(dialog, 6001);
+    EXPECT_NE(image(6001), led) << "now selected";
 }
 
 }  // namespace

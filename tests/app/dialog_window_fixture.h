@@ -147,6 +147,31 @@ inline void SelectListViewRow(HWND list, int row) {
     SendMessageA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
+// Whether the main window was enabled when a watched window got its WM_DESTROY: a dialog that
+// ends while its owner is still disabled hands the activation to another program's window.
+inline HWND watchedWindow = nullptr;
+inline int mainEnabledAtDestroy = -1;  // -1 until the watched window is destroyed
+
+inline LRESULT CALLBACK NoteMainWindowAtDestroy(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT& message = *reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message.hwnd == watchedWindow && message.message == WM_DESTROY)
+        mainEnabledAtDestroy = IsWindowEnabled(MainWindow) ? 1 : 0;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+struct DestroyWatch {
+    HHOOK hook;
+    explicit DestroyWatch(HWND window) {
+        watchedWindow = window;
+        mainEnabledAtDestroy = -1;
+        hook = SetWindowsHookExA(WH_CALLWNDPROC, NoteMainWindowAtDestroy, nullptr, GetCurrentThreadId());
+    }
+    ~DestroyWatch() {
+        UnhookWindowsHookEx(hook);
+        watchedWindow = nullptr;
+    }
+};
+
 // ---- the fixture
 
 inline const ShellCalls DialogShellCalls = [] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/device_settings_dialog_win.h"
 #include "app/resource_ids.h"
 #include "hardware/ui_command.h"
 #include "settings/car_profiles.h"
@@ -225,6 +226,26 @@ TEST_F(MainWindowEvents, EveryCommandReachesItsStandIn) {
     HardwareMutex = lock;
     EXPECT_TRUE(Journal().empty());
     std::snprintf(UserDataFolder, sizeof UserDataFolder, "%s", userDataFolder.c_str());
+}
+
+TEST_F(MainWindowEvents, AHardwareEntryOpensOnlyADeviceThatIsThere) {
+    ASSERT_TRUE(Start());
+    InsertHardwareMenuEntry(0, "SLI-PRO (A1)");  // no leading index
+    ClearJournal();
+    Pick(2, 0);
+    EXPECT_EQ(Journal(), Entries{});
+
+    // The real dialog for an index that no registered device has: no dialog on a record that
+    // is not there, and the main window stays usable.
+    ShellCalls calls = RecordingShellCalls;
+    calls.OpenDeviceSettings = OpenDeviceSettingsDialog;
+    SetShellCalls(&calls);
+    InsertHardwareMenuEntry(1, "7 | SLI-PRO (A1)");
+    Pick(2, 1);
+    SetShellCalls(&RecordingShellCalls);
+    EXPECT_EQ(DeviceDialogWindow, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(MainWindow));
+    EXPECT_TRUE(LogMentions("GUI: no device with index 7 to configure"));
 }
 
 TEST_F(MainWindowEvents, CommandsWhoseWindowIsNotThereDoNothing) {

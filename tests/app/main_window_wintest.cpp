@@ -1,12 +1,14 @@
 // The main window's controls under Wine with the real settings code: the settings they show,
 // what each switch, list, slider and spinner writes, Save into the profile file and global.xml
-// (with the UDP proxy's socket replaced), the factory restore, a profile chosen by hand, the
-// window's width, and a screenshot with the connection panel shown.
+// (with the UDP proxy's socket replaced; typed ports too long; a profile file that can't be
+// written), the factory restore, a profile chosen by hand, the window's width, and a
+// screenshot with the connection panel shown.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -358,6 +360,31 @@ TEST_F(MainWindowControls, SaveWritesTheFileOfTheSelectedProfile) {
     const std::string file = std::string(GameTable[static_cast<size_t>(row)]->ProfileKey) + ".xml";
     EXPECT_TRUE(std::filesystem::exists(file)) << file;
     EXPECT_EQ(ReadFileText("default.xml"), before);
+}
+
+TEST_F(MainWindowControls, APortBeyondItsTypeAndAProfileThatCannotBeWritten) {
+    ASSERT_TRUE(Start());
+    // A number too long for the setting stops at the end of its type (and so fails the port
+    // check of the next connection start); the attribute keeps what was typed.
+    SetDlgItemTextA(MainWindow, IdcOutGaugePort, "99999999999");
+    SetDlgItemTextA(MainWindow, IdcOutSimPort, "4294967297");
+    Click(IdcSave);
+    EXPECT_EQ(OutGaugePort, INT32_MAX);
+    EXPECT_EQ(OutSimPort, INT32_MAX);
+    EXPECT_EQ(FileAttribute("default.xml", {"settings", "outgauge"}, "port"), "99999999999");
+
+    // The selected profile's file is a folder: the failure is logged, the folder stays, and
+    // global.xml is still written.
+    const int row = RowOfKind(GameKindOutSim);
+    ASSERT_GE(row, 0);
+    const std::string file = std::string(GameTable[static_cast<size_t>(row)]->ProfileKey) + ".xml";
+    ASSERT_TRUE(std::filesystem::create_directory(file));
+    std::filesystem::remove(GlobalConfigFileName);
+    SendMessageA(Item(IdcProfileList), CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    Click(IdcSave);
+    EXPECT_TRUE(LogMentions("0: Unable to write profile " + file + ": ")) << file;
+    EXPECT_TRUE(std::filesystem::is_directory(file));
+    EXPECT_TRUE(std::filesystem::exists(GlobalConfigFileName));
 }
 
 struct ProxyWindow : ShellTest {

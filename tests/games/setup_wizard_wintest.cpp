@@ -3,6 +3,7 @@
 // the folder browser are scripted, and the file calls are the real ones unless a test makes one
 // of them fail.
 #include <windows.h>
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -599,12 +600,50 @@ struct BoxAnswerer {
     }
 };
 
+std::string TreeItemText(HWND tree, HTREEITEM item) {
+    char text[MAX_PATH] = "";
+    TVITEMA fields{};
+    fields.mask = TVIF_TEXT;
+    fields.hItem = item;
+    fields.pszText = text;
+    fields.cchTextMax = sizeof text;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&fields));
+    return text;
+}
+
+// The item under `parent` with that text (for a drive, the text after its volume label), once
+// `parent` is opened as a click on its box opens it (the browser lists children only then).
+HTREEITEM OpenTreeChild(HWND tree, HTREEITEM parent, const std::string& name, bool drive = false) {
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(parent));
+    for (HTREEITEM item = TreeView_GetChild(tree, parent); item; item = TreeView_GetNextSibling(tree, item)) {
+        const std::string text = TreeItemText(tree, item);
+        if (drive ? text.ends_with(name) : text == name) return item;
+    }
+    return nullptr;
+}
+
+// Selects a folder in the browser's tree as the user clicks to it: from the desktop through My
+// Computer and the drive, then each folder of the path by its name. The browser's own selection
+// by path is not used: it matches the path's folders to the tree's by their last-access times
+// too, and those move when a folder just changed (a test's new temporary folder) is first read.
+bool ClickThroughTree(HWND browser, const std::string& path) {
+    HWND tree = FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr);
+    HTREEITEM item = tree ? OpenTreeChild(tree, TreeView_GetRoot(tree), "My Computer") : nullptr;
+    if (item) item = OpenTreeChild(tree, item, "(" + path.substr(0, 2) + ")", true);
+    for (size_t start = 3, end; item && start < path.size(); start = end + 1) {
+        end = std::min(path.find('\\', start), path.size());
+        item = OpenTreeChild(tree, item, path.substr(start, end - start));
+    }
+    return item && SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)) != 0;
+}
+
 // The shell's folder browser on the main window, found by its owner and the title it shows; the
 // user picks `pick` (or cancels when it is empty).
 struct BrowserUser {
     std::string pick;
     bool found = false;
     bool titleShown = false;
+    bool picked = false;
     std::thread thread;
 
     BrowserUser(HWND owner, std::string folder) : pick(std::move(folder)) {
@@ -624,7 +663,7 @@ struct BrowserUser {
             titleShown = FindWindowExA(window, nullptr, "Static", "Select folder to start searching game(s)") != nullptr;
             RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
             SaveWindowScreenshot(window, "setup_wizard_folder_browser");
-            if (!pick.empty()) SendMessageA(window, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(pick.c_str()));
+            if (!pick.empty()) picked = ClickThroughTree(window, pick);
             PostMessageA(window, WM_COMMAND, pick.empty() ? IDCANCEL : IDOK, 0);
         });
     }
@@ -645,6 +684,7 @@ TEST_F(SetupWizard, TheRealFolderBrowserIsOwnedByTheMainWindowAndGivesThePickedP
         EXPECT_TRUE(user.found) << "a browser owned by the main window";
         EXPECT_TRUE(user.titleShown);
         EXPECT_EQ(chosen, !pick.empty());
+        EXPECT_EQ(user.picked, !pick.empty()) << "the folder was found in the browser's tree";
         if (chosen) {
             EXPECT_EQ(folder, pick);
         }

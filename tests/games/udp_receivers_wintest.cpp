@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "games/game_connection.h"
@@ -90,6 +91,24 @@ struct ReceiverTest : ReceiverEngineTest {
         GameUdpWaitMs = waitMs;
         ASSERT_TRUE(OpenGameUdpSocket("127.0.0.1", port));
         thread = std::async(std::launch::async, [game] { return OutSimReceiveThread(game); });
+    }
+    // A row of a table starts from what a fresh connection start finds, however the previous
+    // row's thread ended: by the run flag between two receives (the record left live, the
+    // outputs pending) or by the socket's close during a wait (both cleared).
+    void StartGameUdpRow(GameRecord* game) {
+        engine.Clear();
+        std::memset(&CurrentTelemetry, 0, sizeof CurrentTelemetry);
+        ResetTelemetryEngineForTests();
+        GameRunning = 0;
+        LastF1Frame = 0;
+        TelemetryThreadRun = 1;
+        StartGameUdp(game, NoTimeoutMs);
+    }
+    void StopGameUdpRow() {
+        TelemetryThreadRun = 0;
+        CloseGameUdpSocket();
+        ASSERT_TRUE(ThreadEnded());
+        EXPECT_EQ(thread.get(), 0u);
     }
     bool ThreadEnded() { return thread.wait_for(std::chrono::seconds(20)) == std::future_status::ready; }
     bool Send(const PacketBytes& packet) { return sender.Send(port, packet.data(), packet.size()); }
@@ -221,6 +240,7 @@ struct GameUdpRow {
     PacketBytes Datagram;
     float Rpm;
     const char* VehicleName;
+    std::optional<PacketBytes> Before = std::nullopt;  // what the game sends first to be live
 };
 
 PacketBytes ForzaMotorsportDatagram() {
@@ -237,14 +257,24 @@ PacketBytes CodemastersDatagram() {
     return p;
 }
 
-PacketBytes F12019TelemetryDatagram(uint32_t frame, uint16_t rpm) {
-    constexpr size_t Body = 23, Element = 66, Cars = 20;
-    constexpr uint8_t Player = 2;
-    PacketBytes p(Body + Cars * Element);
-    p.Put<uint16_t>(0, 2019).Put<uint8_t>(5, 6).Put<uint64_t>(6, 77).Put<uint32_t>(18, frame).Put<uint8_t>(22, Player);
-    p.Put<uint16_t>(Body + Player * Element + 16, rpm);
+constexpr size_t F12019Body = 23;
+constexpr uint8_t F12019Player = 2;
+
+// An F1 2019 datagram of one packet kind with an element of that size for each of the 20 cars.
+PacketBytes F12019Datagram(uint8_t packetId, size_t element, uint32_t frame) {
+    PacketBytes p(F12019Body + 20 * element);
+    p.Put<uint16_t>(0, 2019).Put<uint8_t>(5, packetId).Put<uint64_t>(6, 77).Put<uint32_t>(18, frame);
+    p.Put<uint8_t>(22, F12019Player);
     return p;
 }
+
+PacketBytes F12019TelemetryDatagram(uint32_t frame, uint16_t rpm) {
+    constexpr size_t Element = 66;
+    return F12019Datagram(6, Element, frame).Put<uint16_t>(F12019Body + F12019Player * Element + 16, rpm);
+}
+
+// The lap data is what makes an F1 record valid; the telemetry packet alone leaves it not live.
+PacketBytes F12019LapDataDatagram(uint32_t frame) { return F12019Datagram(2, 41, frame); }
 
 TEST_F(ReceiverTest, GameUdpDecodesByTheGameItWasStartedFor) {
     const GameUdpRow rows[] = {
@@ -254,23 +284,15 @@ TEST_F(ReceiverTest, GameUdpDecodesByTheGameItWasStartedFor) {
     };
     for (const GameUdpRow& row : rows) {
         SCOPED_TRACE(row.Name);
-        engine.Clear();
-        std::memset(&CurrentTelemetry, 0, sizeof CurrentTelemetry);
-        LastF1Frame = 0;
-        TelemetryThreadRun = 1;
         GameRecord game{};
         game.Id = row.GameId;
         decoy.Id = row.GameId == GameIdForzaMotorsport7 ? GameIdF12019 : GameIdForzaMotorsport7;
-        StartGameUdp(&game, NoTimeoutMs);
+        StartGameUdpRow(&game);
         ASSERT_TRUE(Send(row.Datagram));
         ASSERT_TRUE(WaitForUpdate(row.Rpm));
         EXPECT_EQ(engine.Snapshot().back().VehicleName, row.VehicleName);
         EXPECT_EQ(engine.Snapshot().back().GameRunning, 1);
-
-        TelemetryThreadRun = 0;
-        CloseGameUdpSocket();
-        ASSERT_TRUE(ThreadEnded());
-        EXPECT_EQ(thread.get(), 0u);
+        StopGameUdpRow();
     }
 }
 
@@ -279,8 +301,10 @@ TEST_F(ReceiverTest, GameUdpOutOfOrderF1FrameCountsAsATimeout) {
     game.Id = GameIdF12019;
     LastF1Frame = 0;
     StartGameUdp(&game, NoTimeoutMs);
+    ASSERT_TRUE(Send(F12019LapDataDatagram(100)));
     ASSERT_TRUE(Send(F12019TelemetryDatagram(100, 9000)));
     ASSERT_TRUE(WaitForUpdate(9000.0f));
+    EXPECT_EQ(CountCalls(engine.Snapshot(), EngineCallClearOutputs), 0u) << "the game was not live";
     ASSERT_TRUE(Send(F12019TelemetryDatagram(99, 9100)));
     ASSERT_TRUE(WaitForClearAfterUpdate());
     EXPECT_TRUE(Eventually(NotLive));
@@ -296,31 +320,30 @@ TEST_F(ReceiverTest, GameUdpOutOfOrderF1FrameCountsAsATimeout) {
 TEST_F(ReceiverTest, GameUdpShortStrayDatagramsKeepTheGameLive) {
     const GameUdpRow rows[] = {
         {"Forza Motorsport 7", GameIdForzaMotorsport7, ForzaMotorsportDatagram(), 5000.0f, "car_12_34"},
-        {"F1 2019", GameIdF12019, F12019TelemetryDatagram(1, 11000), 11000.0f, ""},
+        {"F1 2019", GameIdF12019, F12019TelemetryDatagram(1, 11000), 11000.0f, "", F12019LapDataDatagram(1)},
     };
     for (const GameUdpRow& row : rows) {
         SCOPED_TRACE(row.Name);
-        engine.Clear();
-        LastF1Frame = 0;
-        TelemetryThreadRun = 1;
         GameRecord game{};
         game.Id = row.GameId;
-        StartGameUdp(&game, NoTimeoutMs);
+        StartGameUdpRow(&game);
+        if (row.Before) {
+            ASSERT_TRUE(Send(*row.Before));
+        }
         ASSERT_TRUE(Send(row.Datagram));
         ASSERT_TRUE(WaitForUpdate(row.Rpm));
+        const size_t live = engine.Snapshot().size();
+        ASSERT_EQ(CountCalls(engine.Snapshot(), EngineCallUpdate), live) << "the game was not live";
         ASSERT_TRUE(Send(row.Datagram.Truncated(row.GameId == GameIdF12019 ? 22 : 231)));
-        ASSERT_TRUE(engine.WaitUntil([](const std::vector<EngineCallSeen>& calls) { return calls.size() >= 2; }));
+        ASSERT_TRUE(engine.WaitUntil([live](const std::vector<EngineCallSeen>& calls) { return calls.size() > live; }));
         std::vector<EngineCallSeen> calls = engine.Snapshot();
-        ASSERT_EQ(calls.size(), 2u);
-        EXPECT_EQ(calls[1].Call, EngineCallUpdate) << "the stray datagram counted as a time-out";
-        EXPECT_EQ(calls[1].GameRunning, 1);
-        EXPECT_EQ(calls[1].DataValid, calls[0].DataValid);
-        EXPECT_EQ(calls[1].Rpm, row.Rpm) << "the record stays as it was";
+        ASSERT_EQ(calls.size(), live + 1);
+        EXPECT_EQ(calls.back().Call, EngineCallUpdate) << "the stray datagram counted as a time-out";
+        EXPECT_EQ(calls.back().GameRunning, 1);
+        EXPECT_EQ(calls.back().DataValid, 1);
+        EXPECT_EQ(calls.back().Rpm, row.Rpm) << "the record stays as it was";
         EXPECT_EQ(engine.AllOffCommands(), 0u);
-
-        TelemetryThreadRun = 0;
-        CloseGameUdpSocket();
-        ASSERT_TRUE(ThreadEnded());
+        StopGameUdpRow();
     }
 }
 
