@@ -1,9 +1,11 @@
 # The commands of the README: `make run`, `make test` and `make dist`. They set the machine up first.
+# On demand: `make bench`, `make fuzz` (the long fuzz pass) and `make soak` (ten minutes of the
+# whole program under load).
 JOBS ?= $(shell nproc)
 TOP := $(CURDIR)
 TREES := host win64 win32
 
-.PHONY: all bootstrap configure build test run bench dist clean
+.PHONY: all bootstrap configure build test run bench fuzz soak dist clean
 
 all: build
 
@@ -44,6 +46,12 @@ dist: build
 
 bench: configure
 	@scripts/run-benchmarks.sh $(JOBS)
+
+fuzz: build
+	@scripts/run-fuzz.sh $(JOBS)
+
+soak: build
+	@python3 tests/e2e/run_e2e.py --soak
 
 clean:
 	rm -rf build

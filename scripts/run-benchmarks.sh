@@ -13,3 +13,8 @@ for name in $names; do
   echo "== $name (native)"; "$top/build/bench/bench/$name"
   echo "== $name (Wine)"; "$top/scripts/wine-session.sh" "$top/scripts/wine-run.sh" "$top/build/win32/bench/$name.exe"
 done
+# The whole program under Wine (start to main window, idle cost), each in a fresh prefix.
+cmake --build "$top/build/win32" -j "$jobs" --target vornelux_e2e >/dev/null
+for script in "$top"/bench/*_bench.py; do
+  echo "== $(basename "$script" .py) (Wine)"; python3 "$script"
+done

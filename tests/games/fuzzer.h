@@ -22,6 +22,12 @@ inline uint64_t Setting(const char* name, uint64_t fallback) {
 
 inline const uint64_t Iterations = Setting("VORNELUX_FUZZ_ITERATIONS", 3000);
 
+// Inputs that cost far more than a datagram (pages of tens of kilobytes, whole settings files)
+// take a part of the short pass; a long pass runs Iterations of them too.
+inline uint64_t CostlyIterations(uint64_t share) {
+    return std::getenv("VORNELUX_FUZZ_ITERATIONS") ? Iterations : Iterations / share + 1;
+}
+
 struct Fuzzer {
     std::mt19937_64 random{Setting("VORNELUX_FUZZ_SEED", 20211115)};
 

@@ -36,7 +36,7 @@ void CheckOutcome(GameReadResult result, const TelemetryRecord& before, const Te
 TEST(GameReaderFuzz, RaceRoomAndProjectCarsPages) {
     Fuzzer fuzz;
     TelemetryRecord record = PrefilledRecord();
-    for (uint64_t i = 0; i < Iterations / 8 + 1; ++i) {  // pages of 7 to 39 KB each
+    for (uint64_t i = 0; i < CostlyIterations(8); ++i) {  // pages of 7 to 39 KB each
         size_t game = fuzz.Below(3);
         const size_t sizes[] = {RaceRoomPageSize, ProjectCarsPageSize, ProjectCars2PageSize};
         std::vector<uint8_t> page = fuzz.Bytes(fuzz.Length({sizes[game]}, sizes[game] + 64));

@@ -383,6 +383,7 @@ TEST_F(SimHidBus, DevicesFileDeclaresInterfacesAndCapturesWrites) {
                   "  serial  AB12 \n"
                   "  product SimDash\n"
                   "  input 00 01 ff\n"
+                  "  streams\n"
                   "  buttons 9 1 8 8\n"
                   "  values 1 30 31 16 2\n"
                   "\n"
@@ -411,6 +412,9 @@ TEST_F(SimHidBus, DevicesFileDeclaresInterfacesAndCapturesWrites) {
     uint8_t input[65];
     EXPECT_EQ(HidReadTimeout(dash, input, 65, 0), 65);
     EXPECT_EQ(input[2], 0xFF);
+    input[2] = 0;
+    EXPECT_EQ(HidReadTimeout(dash, input, 65, 0), 65) << "a streaming device sends its reports again";
+    EXPECT_EQ(input[2], 0xFF);
     uint8_t report[3] = {0, 0x81, 7};
     AdvanceVirtualClock(5);
     EXPECT_EQ(HidWrite(dash, report, 3), 65);
@@ -435,6 +439,64 @@ TEST_F(SimHidBus, DevicesFileDeclaresInterfacesAndCapturesWrites) {
     for (int i = 3; i < 65; ++i) expected += " 00";
     expected += "\n1005 \\\\?\\hid#vid_1dd2&pid_0103#2 02 81 07 00 00 00 00 00\n";
     EXPECT_EQ(ReadFileText(capture), expected);
+}
+
+std::vector<std::string> ListedPaths() {
+    std::vector<std::string> paths;
+    HidDeviceInfo* list = HidEnumerate();
+    for (HidDeviceInfo* node = list; node; node = node->next) paths.push_back(node->path);
+    HidFreeEnumeration(list);
+    return paths;
+}
+
+std::string FileInterface(const std::string& path) { return "interface " + path + "\n  ids 1dd2 0103 0\n  reports 54 0 0\n"; }
+
+TEST_F(SimHidBus, DevicesFileSyncPlugsAndUnplugsByPath) {
+    ScopedTempDir dir;
+    const std::string file = (dir.path / "devices.txt").string();
+    const std::string capture = "capture " + (dir.path / "writes.txt").string() + "\n";
+    WriteFileText(file, capture + FileInterface("a") + FileInterface("b"));
+    SimHidUseDevicesFile(file);
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{"a", "b"})) << "the first enumeration reads the file";
+    HidDevice* a = HidOpenPath("a");
+    ASSERT_NE(a, nullptr);
+    uint8_t report[54] = {};
+
+    WriteFileText(file, FileInterface("b"));
+    SimHidFileChange change;
+    std::string error;
+    ASSERT_TRUE(SimHidSyncDevicesFile(&change, &error)) << error;
+    EXPECT_EQ(change.removed, 1);
+    EXPECT_EQ(change.arrived, 0);
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{"b"}));
+    EXPECT_EQ(HidWrite(a, report, sizeof report), -1) << "a handle of a removed device is dead";
+
+    WriteFileText(file, FileInterface("c") + FileInterface("b") + FileInterface("a"));
+    ASSERT_TRUE(SimHidSyncDevicesFile(&change, &error)) << error;
+    EXPECT_EQ(change.arrived, 2);
+    EXPECT_EQ(change.removed, 0);
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{"a", "b", "c"})) << "known interfaces keep their place";
+    EXPECT_EQ(HidWrite(a, report, sizeof report), -1) << "and stays dead after the device came back";
+    HidDevice* again = HidOpenPath("a");
+    EXPECT_EQ(HidWrite(again, report, sizeof report), 54);
+    EXPECT_EQ(ReadFileLines(dir.path / "writes.txt").size(), 1u);
+    EXPECT_TRUE(SimHidWrites().empty()) << "a run of the whole program keeps its writes in the file only";
+    HidCloseDevice(again);
+    HidCloseDevice(a);
+
+    ASSERT_TRUE(SimHidSyncDevicesFile(&change, &error));
+    EXPECT_EQ(change.arrived + change.removed, 0) << "an unchanged file changes nothing";
+    WriteFileText(file, FileInterface("b") + "  ids zz\n");
+    EXPECT_FALSE(SimHidSyncDevicesFile(&change, &error));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{"a", "b", "c"})) << "a malformed file changes nothing";
+}
+
+TEST_F(SimHidBus, DevicesFileIsNotReadOverDeclaredInterfaces) {
+    ScopedTempDir dir;
+    WriteFileText(dir.path / "devices.txt", FileInterface("from the file"));
+    SimHidAdd(Display());
+    SimHidUseDevicesFile((dir.path / "devices.txt").string());
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{Display().path}));
 }
 
 TEST_F(SimHidBus, MalformedDevicesFileNamesTheLine) {

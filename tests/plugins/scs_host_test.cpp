@@ -15,6 +15,7 @@
 #include "tests/plugins/byte_record.h"
 #include "tests/plugins/log_lines.h"
 #include "tests/plugins/plugin_host_win.h"
+#include "tests/plugins/scs_game_side.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,81 +24,17 @@ namespace fs = std::filesystem;
 
 constexpr const char* PluginFile = "VorneluxPlugin_telemetry_x64.dll";
 constexpr size_t BlockSize = 256;
-constexpr uint32_t Version_1_01 = 0x00010001;
-constexpr uint32_t IndexNone = 0xFFFFFFFF;
-constexpr uint32_t TypeBool = 1, TypeS32 = 2, TypeFloat = 5, TypeEuler = 9, TypeString = 12;
-constexpr uint32_t FrameStart = 1, FrameEnd = 2, Paused = 3, Started = 4, ConfigurationEvent = 5;
-
-using EventCallback = void (*)(uint32_t event, const void* info, void* context);
-using ChannelCallback = void (*)(const char* name, uint32_t index, const void* value, void* context);
 
 const std::vector<std::string> GoodStartUpLog = {"Succesfully created shared memory object",
                                                  "Succesfully created shared memory map", "Succesfully created event"};
 
-// The game's side of the SDK: what the plug-in registered and wrote to the game's log.
-struct EventRegistration {
-    uint32_t event;
-    EventCallback callback;
-    void* context;
-};
-struct ChannelRegistration {
-    std::string name;
-    uint32_t index, type, flags;
-    ChannelCallback callback;
-    void* context;
-};
-struct Game {
-    std::vector<EventRegistration> events;
-    std::vector<ChannelRegistration> channels;
-    std::vector<std::pair<int32_t, std::string>> log;
-    int eventCalls = 0;
-    int failingEventCall = -1;  // this event registration (0 = the first) fails
-} game;
-
-int32_t RegisterForEvent(uint32_t event, EventCallback callback, void* context) {
-    if (game.eventCalls++ == game.failingEventCall) return -7;
-    game.events.push_back({event, callback, context});
-    return 0;
-}
-int32_t UnregisterFromEvent(uint32_t) { return 0; }
-int32_t RegisterForChannel(const char* name, uint32_t index, uint32_t type, uint32_t flags, ChannelCallback callback,
-                           void* context) {
-    // The game refuses a channel registered under a type it does not offer.
-    if (std::string(name) == "truck.cruise_control" && type != TypeFloat) return -5;
-    game.channels.push_back({name, index, type, flags, callback, context});
-    return 0;
-}
-int32_t UnregisterFromChannel(const char*, uint32_t, uint32_t) { return 0; }
-void GameLog(int32_t type, const char* text) {
-    game.log.push_back({type, text});
-}
-
-// Init parameters at the SDK's x64 offsets.
-ByteRecord InitParams(const char* gameId, uint32_t gameVersion) {
-    ByteRecord params(64);
-    params.Put<const char*>(0, "Stand-in Truck Game").Put<const char*>(8, gameId).Put<uint32_t>(16, gameVersion);
-    params.Put(24, &GameLog).Put(32, &RegisterForEvent).Put(40, &UnregisterFromEvent);
-    params.Put(48, &RegisterForChannel).Put(56, &UnregisterFromChannel);
-    return params;
-}
+ScsGame& game = ScsGameState;
 
 // A record the plug-in is handed, ending at an unreadable page.
 std::unique_ptr<GuardedRecord> Guarded(const ByteRecord& record) {
     auto guarded = std::make_unique<GuardedRecord>(record.size());
     std::memcpy(guarded->data(), record.data(), record.size());
     return guarded;
-}
-
-ByteRecord Value(uint32_t type) {
-    ByteRecord value(48);
-    value.Put<uint32_t>(0, type);
-    return value;
-}
-template <typename T>
-ByteRecord Value(uint32_t type, T payload) {
-    ByteRecord value = Value(type);
-    value.Put<T>(8, payload);
-    return value;
 }
 
 struct ScsHost : ::testing::Test {
@@ -108,7 +45,7 @@ struct ScsHost : ::testing::Test {
     bool running = false;
 
     void SetUp() override {
-        game = Game{};
+        game = ScsGame{};
         ASSERT_NE(plugin.module, nullptr) << "cannot load " << PluginPath(PluginFile);
         ASSERT_TRUE(init && shutdown);
     }
@@ -116,8 +53,8 @@ struct ScsHost : ::testing::Test {
         if (running) shutdown();
     }
 
-    int32_t Init(const char* gameId = "eut2", uint32_t gameVersion = 0x00010012, uint32_t version = Version_1_01) {
-        ByteRecord params = InitParams(gameId, gameVersion);
+    int32_t Init(const char* gameId = "eut2", uint32_t gameVersion = 0x00010012, uint32_t version = ScsVersion_1_01) {
+        ByteRecord params = ScsInitParams(gameId, gameVersion);
         auto guarded = Guarded(params);
         int32_t result = init(version, guarded->data());
         running = result == 0;
@@ -130,25 +67,17 @@ struct ScsHost : ::testing::Test {
     // Calls every callback registered for the event, with its context.
     void Event(uint32_t event, const ByteRecord* info = nullptr) {
         std::unique_ptr<GuardedRecord> guarded = info ? Guarded(*info) : nullptr;
-        for (const EventRegistration& r : game.events)
-            if (r.event == event) r.callback(event, guarded ? guarded->data() : nullptr, r.context);
+        ScsCallEvent(event, guarded ? guarded->data() : nullptr);
     }
     void Channel(const std::string& name, const ByteRecord* value) {
         std::unique_ptr<GuardedRecord> guarded = value ? Guarded(*value) : nullptr;
-        bool found = false;
-        for (const ChannelRegistration& r : game.channels) {
-            if (r.name != name) continue;
-            r.callback(r.name.c_str(), r.index, guarded ? guarded->data() : nullptr, r.context);
-            found = true;
-        }
-        EXPECT_TRUE(found) << "not registered: " << name;
+        EXPECT_TRUE(ScsCallChannel(name, guarded ? guarded->data() : nullptr)) << "not registered: " << name;
     }
     void Channel(const std::string& name, const ByteRecord& value) { Channel(name, &value); }
     void Frame(uint64_t pausedTime = 0, uint32_t flags = 0) {
-        ByteRecord info(32);
-        info.Put<uint32_t>(0, flags).Put<uint64_t>(8, 1000).Put<uint64_t>(16, 2000).Put<uint64_t>(24, pausedTime);
-        Event(FrameStart, &info);
-        Event(FrameEnd);
+        ByteRecord info = ScsFrameStartInfo(pausedTime, flags);
+        Event(ScsFrameStart, &info);
+        Event(ScsFrameEnd);
     }
 };
 
@@ -164,31 +93,31 @@ TEST_F(ScsHost, OtherInterfaceVersionsAreRefusedWithoutATrace) {
 TEST_F(ScsHost, RegistersItsEventsAndChannelsInOrder) {
     ASSERT_EQ(Init(), 0);
     std::vector<uint32_t> events;
-    for (const EventRegistration& r : game.events) {
+    for (const ScsEventRegistration& r : game.events) {
         events.push_back(r.event);
         EXPECT_EQ(r.context, nullptr);
     }
-    EXPECT_EQ(events, (std::vector<uint32_t>{FrameStart, FrameEnd, Paused, Started, ConfigurationEvent}));
+    EXPECT_EQ(events, (std::vector<uint32_t>{ScsFrameStart, ScsFrameEnd, ScsPaused, ScsStarted, ScsConfiguration}));
 
     struct Expected {
         const char* name;
         uint32_t type, flags;
     } expected[] = {
-        {"truck.world.placement", TypeEuler, 2},   {"truck.speed", TypeFloat, 0},
-        {"truck.engine.rpm", TypeFloat, 0},        {"truck.engine.gear", TypeS32, 0},
-        {"truck.fuel.amount", TypeFloat, 0},       {"truck.effective.throttle", TypeFloat, 0},
-        {"truck.effective.brake", TypeFloat, 0},   {"truck.effective.clutch", TypeFloat, 0},
-        {"truck.oil.pressure", TypeFloat, 0},      {"truck.oil.temperature", TypeFloat, 0},
-        {"truck.water.temperature", TypeFloat, 0}, {"truck.light.lblinker", TypeBool, 0},
-        {"truck.light.rblinker", TypeBool, 0},     {"truck.light.beam.low", TypeBool, 0},
-        {"truck.light.beam.high", TypeBool, 0},    {"truck.cruise_control", TypeFloat, 0},
-        {"truck.brake.parking", TypeBool, 0},
+        {"truck.world.placement", ScsTypeEuler, 2},   {"truck.speed", ScsTypeFloat, 0},
+        {"truck.engine.rpm", ScsTypeFloat, 0},        {"truck.engine.gear", ScsTypeS32, 0},
+        {"truck.fuel.amount", ScsTypeFloat, 0},       {"truck.effective.throttle", ScsTypeFloat, 0},
+        {"truck.effective.brake", ScsTypeFloat, 0},   {"truck.effective.clutch", ScsTypeFloat, 0},
+        {"truck.oil.pressure", ScsTypeFloat, 0},      {"truck.oil.temperature", ScsTypeFloat, 0},
+        {"truck.water.temperature", ScsTypeFloat, 0}, {"truck.light.lblinker", ScsTypeBool, 0},
+        {"truck.light.rblinker", ScsTypeBool, 0},     {"truck.light.beam.low", ScsTypeBool, 0},
+        {"truck.light.beam.high", ScsTypeBool, 0},    {"truck.cruise_control", ScsTypeFloat, 0},
+        {"truck.brake.parking", ScsTypeBool, 0},
     };
     ASSERT_EQ(game.channels.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const ChannelRegistration& r = game.channels[i];
+        const ScsChannelRegistration& r = game.channels[i];
         EXPECT_EQ(r.name, expected[i].name);
-        EXPECT_EQ(r.index, IndexNone) << r.name;
+        EXPECT_EQ(r.index, ScsIndexNone) << r.name;
         EXPECT_EQ(r.type, expected[i].type) << r.name;
         EXPECT_EQ(r.flags, expected[i].flags) << r.name;
         EXPECT_NE(r.context, nullptr) << r.name;
@@ -206,7 +135,7 @@ TEST_F(ScsHost, RegistersItsEventsAndChannelsInOrder) {
 
 TEST_F(ScsHost, AFailedEventRegistrationEndsTheStartUp) {
     for (int failing = 0; failing < 4; ++failing) {
-        game = Game{};
+        game = ScsGame{};
         game.failingEventCall = failing;
         EXPECT_EQ(Init(), -7) << failing;
         EXPECT_EQ(game.log, (std::vector<std::pair<int32_t, std::string>>{{2, "Unable to register event callbacks"}}));
@@ -215,7 +144,7 @@ TEST_F(ScsHost, AFailedEventRegistrationEndsTheStartUp) {
         EXPECT_FALSE(fs::exists("VorneluxPlugin.log"));
     }
     // The configuration event's result is not examined.
-    game = Game{};
+    game = ScsGame{};
     game.failingEventCall = 4;
     EXPECT_EQ(Init(), 0);
     EXPECT_EQ(game.channels.size(), 17u);
@@ -234,7 +163,7 @@ TEST_F(ScsHost, GameAndVersionChecksWarnInThePluginLogOnly) {
         {"farm", 0x00010000, "WARNING: Unsupported game, some features or values might behave incorrectly"},
     };
     for (const Case& c : cases) {
-        game = Game{};
+        game = ScsGame{};
         WriteFileText("VorneluxPlugin.log", "an earlier run\n");
         ASSERT_EQ(Init(c.id, c.version), 0) << c.id;
         std::vector<std::string> expected = GoodStartUpLog;
@@ -251,25 +180,25 @@ TEST_F(ScsHost, NothingIsPublishedWhilePaused) {
     EventWatch event(ScsEventName);
     ASSERT_TRUE(block.Open() && event.Open());
 
-    Channel("truck.speed", Value(TypeFloat, 12.5f));
+    Channel("truck.speed", ScsValue(ScsTypeFloat, 12.5f));
     Frame(100);
     EXPECT_EQ(block.Bytes(), std::vector<unsigned char>(BlockSize, 0)) << "before the first started event";
     EXPECT_FALSE(event.Signalled());
 
-    Event(Started);
+    Event(ScsStarted);
     Frame(100);
     EXPECT_TRUE(event.Signalled());
     EXPECT_FALSE(event.Signalled()) << "one signal per frame";
     EXPECT_EQ(BytesAt(block.view, 48, 4), BytesOf(12.5f));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.view) + 96), "default");
 
-    Event(Paused);
-    Channel("truck.speed", Value(TypeFloat, 30.0f));
+    Event(ScsPaused);
+    Channel("truck.speed", ScsValue(ScsTypeFloat, 30.0f));
     Frame(200);
     EXPECT_FALSE(event.Signalled());
     EXPECT_EQ(BytesAt(block.view, 48, 4), BytesOf(12.5f)) << "the block keeps its last content";
 
-    Event(Started);
+    Event(ScsStarted);
     Frame(200);
     EXPECT_TRUE(event.Signalled());
     EXPECT_EQ(BytesAt(block.view, 48, 4), BytesOf(30.0f));
@@ -278,34 +207,34 @@ TEST_F(ScsHost, NothingIsPublishedWhilePaused) {
 TEST_F(ScsHost, EveryChannelReachesTheBlock) {
     ASSERT_EQ(Init(), 0);
     MappingView block(ScsMappingName, BlockSize);
-    Event(Started);
+    Event(ScsStarted);
     struct Case {
         const char* channel;
         ByteRecord value;
         size_t offset;
         std::vector<unsigned char> expected;
     } cases[] = {
-        {"truck.speed", Value(TypeFloat, 23.5f), 48, BytesOf(23.5f)},
-        {"truck.engine.rpm", Value(TypeFloat, 1450.25f), 52, BytesOf(1450.25f)},
-        {"truck.engine.gear", Value(TypeS32, int32_t{-1}), 56, BytesOf(int32_t{-1})},
-        {"truck.engine.gear", Value(TypeS32, int32_t{-2}), 56, BytesOf(int32_t{-2})},
-        {"truck.engine.gear", Value(TypeS32, int32_t{0}), 56, BytesOf(int32_t{0})},
-        {"truck.engine.gear", Value(TypeS32, int32_t{3}), 56, BytesOf(int32_t{3})},
-        {"truck.fuel.amount", Value(TypeFloat, 612.0f), 60, BytesOf(612.0f)},
-        {"truck.effective.throttle", Value(TypeFloat, 0.75f), 64, BytesOf(0.75f)},
-        {"truck.effective.brake", Value(TypeFloat, 0.5f), 68, BytesOf(0.5f)},
-        {"truck.effective.clutch", Value(TypeFloat, 0.25f), 72, BytesOf(0.25f)},
-        {"truck.oil.temperature", Value(TypeFloat, 90.5f), 76, BytesOf(90.5f)},
-        {"truck.oil.pressure", Value(TypeFloat, 4.5f), 80, BytesOf(4.5f)},
-        {"truck.water.temperature", Value(TypeFloat, 85.0f), 84, BytesOf(85.0f)},
-        {"truck.light.lblinker", Value(TypeBool, uint8_t{1}), 128, {1}},
-        {"truck.light.rblinker", Value(TypeBool, uint8_t{9}), 129, {1}},
-        {"truck.light.beam.low", Value(TypeBool, uint8_t{1}), 130, {1}},
-        {"truck.light.beam.high", Value(TypeBool, uint8_t{1}), 131, {1}},
-        {"truck.light.beam.high", Value(TypeBool, uint8_t{0}), 131, {0}},
-        {"truck.cruise_control", Value(TypeFloat, 24.6f), 132, {1}},
-        {"truck.cruise_control", Value(TypeFloat, 0.0f), 132, {0}},
-        {"truck.brake.parking", Value(TypeBool, uint8_t{1}), 133, {1}},
+        {"truck.speed", ScsValue(ScsTypeFloat, 23.5f), 48, BytesOf(23.5f)},
+        {"truck.engine.rpm", ScsValue(ScsTypeFloat, 1450.25f), 52, BytesOf(1450.25f)},
+        {"truck.engine.gear", ScsValue(ScsTypeS32, int32_t{-1}), 56, BytesOf(int32_t{-1})},
+        {"truck.engine.gear", ScsValue(ScsTypeS32, int32_t{-2}), 56, BytesOf(int32_t{-2})},
+        {"truck.engine.gear", ScsValue(ScsTypeS32, int32_t{0}), 56, BytesOf(int32_t{0})},
+        {"truck.engine.gear", ScsValue(ScsTypeS32, int32_t{3}), 56, BytesOf(int32_t{3})},
+        {"truck.fuel.amount", ScsValue(ScsTypeFloat, 612.0f), 60, BytesOf(612.0f)},
+        {"truck.effective.throttle", ScsValue(ScsTypeFloat, 0.75f), 64, BytesOf(0.75f)},
+        {"truck.effective.brake", ScsValue(ScsTypeFloat, 0.5f), 68, BytesOf(0.5f)},
+        {"truck.effective.clutch", ScsValue(ScsTypeFloat, 0.25f), 72, BytesOf(0.25f)},
+        {"truck.oil.temperature", ScsValue(ScsTypeFloat, 90.5f), 76, BytesOf(90.5f)},
+        {"truck.oil.pressure", ScsValue(ScsTypeFloat, 4.5f), 80, BytesOf(4.5f)},
+        {"truck.water.temperature", ScsValue(ScsTypeFloat, 85.0f), 84, BytesOf(85.0f)},
+        {"truck.light.lblinker", ScsValue(ScsTypeBool, uint8_t{1}), 128, {1}},
+        {"truck.light.rblinker", ScsValue(ScsTypeBool, uint8_t{9}), 129, {1}},
+        {"truck.light.beam.low", ScsValue(ScsTypeBool, uint8_t{1}), 130, {1}},
+        {"truck.light.beam.high", ScsValue(ScsTypeBool, uint8_t{1}), 131, {1}},
+        {"truck.light.beam.high", ScsValue(ScsTypeBool, uint8_t{0}), 131, {0}},
+        {"truck.cruise_control", ScsValue(ScsTypeFloat, 24.6f), 132, {1}},
+        {"truck.cruise_control", ScsValue(ScsTypeFloat, 0.0f), 132, {0}},
+        {"truck.brake.parking", ScsValue(ScsTypeBool, uint8_t{1}), 133, {1}},
     };
     for (const Case& c : cases) {
         Channel(c.channel, c.value);
@@ -313,7 +242,7 @@ TEST_F(ScsHost, EveryChannelReachesTheBlock) {
         EXPECT_EQ(BytesAt(block.view, c.offset, c.expected.size()), c.expected) << c.channel;
     }
 
-    ByteRecord placement = Value(TypeEuler);
+    ByteRecord placement = ScsValue(ScsTypeEuler);
     placement.Put<float>(8, 0.75f).Put<float>(12, 0.01f).Put<float>(16, -0.02f);
     Channel("truck.world.placement", placement);
     Frame();
@@ -333,7 +262,7 @@ TEST_F(ScsHost, EveryChannelReachesTheBlock) {
 TEST_F(ScsHost, PausedTimeIsAccumulatedAcrossFrames) {
     ASSERT_EQ(Init(), 0);
     MappingView block(ScsMappingName, BlockSize);
-    Event(Started);
+    Event(ScsStarted);
     struct Step {
         uint64_t paused;
         uint32_t flags;
@@ -347,17 +276,10 @@ TEST_F(ScsHost, PausedTimeIsAccumulatedAcrossFrames) {
     }
 }
 
-ByteRecord Attribute(const char* name, const ByteRecord& value) {
-    ByteRecord attribute(64);
-    attribute.Put<const char*>(0, name).Put<uint32_t>(8, IndexNone);
-    std::memcpy(attribute.data() + 16, value.data(), 48);
-    return attribute;
-}
-
 TEST_F(ScsHost, TruckConfigurationFillsItsFields) {
     ASSERT_EQ(Init(), 0);
     MappingView block(ScsMappingName, BlockSize);
-    Event(Started);
+    Event(ScsStarted);
     Frame();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.view) + 96), "default");
     EXPECT_EQ(BytesAt(block.view, 88, 8), std::vector<unsigned char>(8, 0)) << "no limit or capacity yet";
@@ -375,13 +297,13 @@ TEST_F(ScsHost, TruckConfigurationFillsItsFields) {
     float limit = 2000.0f;
     for (const Case& c : cases) {
         ByteRecord list(64 * 4);
-        std::memcpy(list.data(), Attribute("rpm.limit", Value(TypeFloat, limit)).data(), 64);
-        std::memcpy(list.data() + 64, Attribute("name", Value(TypeString, c.name.c_str())).data(), 64);
-        std::memcpy(list.data() + 128, Attribute("fuel.capacity", Value(TypeFloat, 800.0f)).data(), 64);
+        std::memcpy(list.data(), ScsAttribute("rpm.limit", ScsValue(ScsTypeFloat, limit)).data(), 64);
+        std::memcpy(list.data() + 64, ScsAttribute("name", ScsValue(ScsTypeString, c.name.c_str())).data(), 64);
+        std::memcpy(list.data() + 128, ScsAttribute("fuel.capacity", ScsValue(ScsTypeFloat, 800.0f)).data(), 64);
         auto guardedList = Guarded(list);  // the last entry, all zero, ends the list
         ByteRecord info(16);
         info.Put<const char*>(0, c.id).Put<const unsigned char*>(8, guardedList->data());
-        Event(ConfigurationEvent, &info);
+        Event(ScsConfiguration, &info);
         Frame();
         EXPECT_EQ(BytesAt(block.view, 96, 32), BytesAt(c.field.data(), 0, 32)) << c.id << " " << c.name;
         EXPECT_EQ(block.view[128], 0);
@@ -397,7 +319,7 @@ TEST_F(ScsHost, TruckConfigurationFillsItsFields) {
 
 TEST_F(ScsHost, ShutDownClosesEverythingAndRemovesTheLog) {
     ASSERT_EQ(Init(), 0);
-    Event(Started);
+    Event(ScsStarted);
     Frame();
     ShutDown();
     EXPECT_FALSE(fs::exists("VorneluxPlugin.log"));
@@ -406,7 +328,7 @@ TEST_F(ScsHost, ShutDownClosesEverythingAndRemovesTheLog) {
 
     std::vector<HANDLE> mine;
     for (int i = 0; i < 8; ++i) mine.push_back(CreateEventA(nullptr, FALSE, FALSE, nullptr));
-    Channel("truck.speed", Value(TypeFloat, 3.0f));
+    Channel("truck.speed", ScsValue(ScsTypeFloat, 3.0f));
     Frame();  // a late frame finds no view to write into
     shutdown();
     for (HANDLE h : mine) {
@@ -419,9 +341,9 @@ TEST_F(ScsHost, ShutDownClosesEverythingAndRemovesTheLog) {
 void CheckReadFromSecondProcess(ScsHost& host, const char* readerVariable) {
     ASSERT_FALSE(EnvironmentText(readerVariable).empty()) << readerVariable << " is not set";
     ASSERT_EQ(host.Init(), 0);
-    host.Event(Started);
-    host.Channel("truck.engine.rpm", Value(TypeFloat, 1234.5f));
-    host.Channel("truck.light.rblinker", Value(TypeBool, uint8_t{1}));
+    host.Event(ScsStarted);
+    host.Channel("truck.engine.rpm", ScsValue(ScsTypeFloat, 1234.5f));
+    host.Channel("truck.light.rblinker", ScsValue(ScsTypeBool, uint8_t{1}));
     host.Frame(4242);
     std::vector<unsigned char> expected(BlockSize, 0);
     const uint64_t times[3] = {1000, 2000, 4242};
@@ -452,7 +374,7 @@ TEST_F(ScsFailedStartUp, NoMappingMeansNothingIsPublished) {
     ASSERT_NE(squatter.h, nullptr);
     ASSERT_EQ(Init(), 0) << "the game is not told";
     EXPECT_EQ(LogLines(), std::vector<std::string>{"Failed to create shared memory"});
-    Event(Started);
+    Event(ScsStarted);
     Frame();
     ShutDown();
     EXPECT_EQ(LogLines(), std::vector<std::string>{"Failed to create shared memory"}) << "the log stays";
@@ -467,9 +389,9 @@ TEST_F(ScsFailedStartUp, NoEventStillWritesTheBlockAndLogsTheFailureOnce) {
     EXPECT_EQ(LogLines(), expected);
     MappingView block(ScsMappingName, BlockSize);
     ASSERT_TRUE(block.Open());
-    Event(Started);
+    Event(ScsStarted);
     for (int frame = 0; frame < 5; ++frame) {
-        Channel("truck.engine.rpm", Value(TypeFloat, 1000.0f + frame));
+        Channel("truck.engine.rpm", ScsValue(ScsTypeFloat, 1000.0f + frame));
         Frame();
     }
     EXPECT_EQ(BytesAt(block.view, 52, 4), BytesOf(1004.0f));

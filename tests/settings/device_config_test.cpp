@@ -12,15 +12,7 @@
 
 namespace {
 
-using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
 constexpr uint32_t Nd = NoDigitPosition;
-
-Pairs SlotPairs(const ControlMapping& slot) {
-    Pairs pairs;
-    for (uint32_t f = 0; f < slot.functionCount && f < static_cast<uint32_t>(FunctionsPerSlot); ++f)
-        pairs.emplace_back(slot.functions[f].index, slot.functions[f].type);
-    return pairs;
-}
 
 std::string Global(const std::string& devices) {
     return "<global><devices>" + devices + "</devices><settings version=\"1\"/></global>";
@@ -44,51 +36,6 @@ struct DeviceConfigTest : SettingsTest {
         LoadGlobalConfig();
     }
 };
-
-void ExpectSameStoredSettings(const DeviceSettings& a, const DeviceSettings& b) {
-    EXPECT_EQ(a.outputOff, b.outputOff);
-    EXPECT_EQ(a.clockOff, b.clockOff);
-    EXPECT_EQ(a.revledtype, b.revledtype);
-    EXPECT_EQ(a.productId, b.productId);
-    EXPECT_EQ(a.brightness, b.brightness);
-    EXPECT_STREQ(a.serial, b.serial);
-    EXPECT_STREQ(a.br_joy, b.br_joy);
-    EXPECT_EQ(a.br_axel, b.br_axel);
-    EXPECT_EQ(a.br_max, b.br_max);
-    EXPECT_STREQ(a.swlb_joy, b.swlb_joy);
-    EXPECT_EQ(a.swlb_index, b.swlb_index);
-    EXPECT_STREQ(a.swln_joy, b.swln_joy);
-    EXPECT_EQ(a.swln_index, b.swln_index);
-    EXPECT_STREQ(a.swrb_joy, b.swrb_joy);
-    EXPECT_EQ(a.swrb_index, b.swrb_index);
-    EXPECT_STREQ(a.swrn_joy, b.swrn_joy);
-    EXPECT_EQ(a.swrn_index, b.swrn_index);
-    EXPECT_STREQ(a.swlcb_joy, b.swlcb_joy);
-    EXPECT_EQ(a.swlcb_index, b.swlcb_index);
-    EXPECT_STREQ(a.swlcn_joy, b.swlcn_joy);
-    EXPECT_EQ(a.swlcn_index, b.swlcn_index);
-    EXPECT_EQ(a.lcdR, b.lcdR);
-    EXPECT_EQ(a.lcdG, b.lcdG);
-    EXPECT_EQ(a.lcdB, b.lcdB);
-    for (int led = 0; led < ExternalLedCount; ++led) {
-        EXPECT_EQ(a.ledlight[led], b.ledlight[led]) << "LED " << led;
-        EXPECT_EQ(a.ledlight2[led], b.ledlight2[led]) << "LED " << led;
-    }
-    for (int g = 0; g < MappingGroupCount; ++g) {
-        ASSERT_EQ(a.slotCount[g], b.slotCount[g]) << "group " << g;
-        for (uint32_t s = 0; s < a.slotCount[g]; ++s) {
-            SCOPED_TRACE("slot " + std::to_string(g) + "," + std::to_string(s));
-            const ControlMapping& x = a.slots[g][s];
-            const ControlMapping& y = b.slots[g][s];
-            EXPECT_STREQ(x.joy, y.joy);
-            EXPECT_STREQ(x.joyname, y.joyname);
-            EXPECT_EQ(x.type, y.type);
-            EXPECT_EQ(x.index, y.index);
-            EXPECT_EQ(x.value, y.value);
-            EXPECT_EQ(SlotPairs(x), SlotPairs(y));
-        }
-    }
-}
 
 // A record with something in every stored field.
 void FillRecord(DeviceSettings& r) {

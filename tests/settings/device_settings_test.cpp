@@ -11,15 +11,6 @@
 
 namespace {
 
-using Pairs = std::vector<std::pair<uint32_t, uint32_t>>;
-
-Pairs SlotPairs(const ControlMapping& slot) {
-    Pairs pairs;
-    for (uint32_t f = 0; f < slot.functionCount && f < static_cast<uint32_t>(FunctionsPerSlot); ++f)
-        pairs.emplace_back(slot.functions[f].index, slot.functions[f].type);
-    return pairs;
-}
-
 uint32_t MaskOf(std::initializer_list<const char*> names) {
     uint32_t mask = 0;
     for (const char* name : names) {

@@ -45,7 +45,9 @@ std::vector<SimHidWrite> writes;
 std::atomic<size_t> writesMade{0};  // every write since the start, read without the bus lock
 std::string captureFile;
 std::function<void()> enumerationHook;
-bool environmentChecked = false;
+std::string devicesFile;
+bool devicesFileRead = true;  // until a devices file is named
+bool keepWrites = true;       // a run of the whole program keeps them in the capture file only
 
 const wchar_t* const NotConnected = L"The device is not connected.";
 const wchar_t* const IoDeviceError = L"The request could not be performed because of an I/O device error.";
@@ -206,15 +208,38 @@ void Capture(const InterfaceState& state, const SimHidWrite& write) {
     out << write.tick << ' ' << state.declared.path << ' ' << HexBytes(write.bytes) << '\n';
 }
 
-bool LoadFileLocked(const std::string& path, std::string* error);
+bool ParseFileLocked(const std::string& path, std::vector<SimHidInterface>& declared, std::string* error);
 
-void LoadFromEnvironmentOnce() {
-    if (environmentChecked) return;
-    environmentChecked = true;
-    const char* path = std::getenv("VORNELUX_SIM_HID");
-    if (!path || !*path || !interfaces.empty()) return;
+void Report(const std::string& error) { std::fprintf(stderr, "simulated HID bus: %s\n", error.c_str()); }
+
+// The first enumeration of a run with a devices file and nothing declared reads the file.
+void LoadDevicesFileOnce() {
+    if (devicesFileRead) return;
+    devicesFileRead = true;
+    if (devicesFile.empty() || !interfaces.empty()) return;
+    std::vector<SimHidInterface> declared;
     std::string error;
-    if (!LoadFileLocked(path, &error)) std::fprintf(stderr, "simulated HID bus: %s\n", error.c_str());
+    if (!ParseFileLocked(devicesFile, declared, &error)) Report(error);
+    for (const SimHidInterface& d : declared) Declare(d);
+}
+
+InterfaceState* FindByPath(const std::string& path) {
+    for (InterfaceState& state : interfaces)
+        if (state.declared.path == path) return &state;
+    return nullptr;
+}
+
+void UnplugLocked(InterfaceState& state) {
+    if (state.unplugged) return;
+    state.unplugged = true;
+    ++state.generation;
+    pendingWritesMoved.notify_all();
+}
+
+void ReplugLocked(InterfaceState& state) {
+    if (!state.unplugged) return;
+    state.unplugged = false;
+    state.scriptedSent = 0;  // a device plugged in starts afresh
 }
 
 // Reads `size` little-endian bytes at `offset`; false when they lie outside the report.
@@ -325,6 +350,9 @@ bool ParseFact(const std::string& keyword, const std::string& line, size_t restS
         if (!ParseNumbers(words, "xxxdd", n) || n[4] < 1 || n[4] > 4) return false;
         current.values.push_back({static_cast<uint16_t>(n[0]), static_cast<uint16_t>(n[1]),
                                   static_cast<uint16_t>(n[2]), n[1] != n[2], n[3], static_cast<uint8_t>(n[4])});
+    } else if (keyword == "streams") {
+        current.streamsInput = true;
+        return rest.find_first_not_of(" \t") == std::string::npos;
     } else if (keyword == "fail") {
         return ParseFailures(words, &current.failures);
     } else {
@@ -333,7 +361,8 @@ bool ParseFact(const std::string& keyword, const std::string& line, size_t restS
     return true;
 }
 
-bool LoadFileLocked(const std::string& path, std::string* error) {
+// The interfaces a devices file declares, in file order; a "capture" line takes effect at once.
+bool ParseFileLocked(const std::string& path, std::vector<SimHidInterface>& declared, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot read " + path;
@@ -344,7 +373,7 @@ bool LoadFileLocked(const std::string& path, std::string* error) {
     SimHidInterface current;
     bool declaring = false;
     auto finish = [&] {
-        if (declaring) Declare(current);
+        if (declaring) declared.push_back(current);
         declaring = false;
     };
     std::string line;
@@ -388,7 +417,9 @@ void SimHidReset() {
     writes.clear();
     captureFile.clear();
     enumerationHook = nullptr;
-    environmentChecked = true;  // a test declares its own devices
+    devicesFile.clear();
+    devicesFileRead = true;
+    keepWrites = true;
     pendingWritesMoved.notify_all();
 }
 
@@ -410,19 +441,12 @@ void SimHidSetFailures(SimHidId id, uint32_t failures) {
 
 void SimHidUnplug(SimHidId id) {
     std::lock_guard<std::mutex> hold(busLock);
-    InterfaceState* state = Find(id);
-    if (!state || state->unplugged) return;
-    state->unplugged = true;
-    ++state->generation;
-    pendingWritesMoved.notify_all();
+    if (InterfaceState* state = Find(id)) UnplugLocked(*state);
 }
 
 void SimHidReplug(SimHidId id) {
     std::lock_guard<std::mutex> hold(busLock);
-    InterfaceState* state = Find(id);
-    if (!state || !state->unplugged) return;
-    state->unplugged = false;
-    state->scriptedSent = 0;  // a device plugged in starts afresh
+    if (InterfaceState* state = Find(id)) ReplugLocked(*state);
 }
 
 void SimHidHoldWrites(SimHidId id, bool holdWrites) {
@@ -483,8 +507,41 @@ SimHidId SimHidInterfaceOf(const HidDevice* device) {
 
 bool SimHidLoadFile(const std::string& path, std::string* error) {
     std::lock_guard<std::mutex> hold(busLock);
-    environmentChecked = true;
-    return LoadFileLocked(path, error);
+    devicesFileRead = true;
+    std::vector<SimHidInterface> declared;
+    bool parsed = ParseFileLocked(path, declared, error);
+    for (const SimHidInterface& d : declared) Declare(d);
+    return parsed;
+}
+
+void SimHidUseDevicesFile(const std::string& path) {
+    std::lock_guard<std::mutex> hold(busLock);
+    devicesFile = path;
+    devicesFileRead = false;
+    keepWrites = false;
+}
+
+bool SimHidSyncDevicesFile(SimHidFileChange* change, std::string* error) {
+    std::lock_guard<std::mutex> hold(busLock);
+    *change = {};
+    devicesFileRead = true;
+    std::vector<SimHidInterface> declared;
+    if (devicesFile.empty() || !ParseFileLocked(devicesFile, declared, error)) return false;
+    for (InterfaceState& state : interfaces) {
+        bool stays = std::any_of(declared.begin(), declared.end(),
+                                 [&](const SimHidInterface& d) { return d.path == state.declared.path; });
+        if (stays || state.unplugged) continue;
+        UnplugLocked(state);
+        ++change->removed;
+    }
+    for (const SimHidInterface& d : declared) {
+        InterfaceState* state = FindByPath(d.path);
+        if (state && !state->unplugged) continue;
+        if (state) ReplugLocked(*state);
+        else Declare(d);
+        ++change->arrived;
+    }
+    return true;
 }
 
 // The transport's functions.
@@ -497,7 +554,7 @@ HidDeviceInfo* HidEnumerate() {
     }
     if (hook) hook();
     std::lock_guard<std::mutex> hold(busLock);
-    LoadFromEnvironmentOnce();
+    LoadDevicesFileOnce();
     HidDeviceInfo* first = nullptr;
     HidDeviceInfo** tail = &first;
     for (const InterfaceState& state : interfaces) {
@@ -576,9 +633,10 @@ int32_t HidWrite(HidDevice* device, const uint8_t* data, uint32_t length) {
         HidRegisterError(device);  // under the lock: a close waiting for this write frees the device next
         return -1;
     }
-    writes.push_back({HandleOf(device)->id, device, {bytes.begin(), bytes.end()}, ClockTickCount()});
+    SimHidWrite write{HandleOf(device)->id, device, {bytes.begin(), bytes.end()}, ClockTickCount()};
+    Capture(*state, write);
+    if (keepWrites) writes.push_back(std::move(write));
     ++writesMade;
-    Capture(*state, writes.back());
     return static_cast<int32_t>(bytes.size());
 }
 
@@ -608,6 +666,7 @@ int32_t HidReadTimeout(HidDevice* device, uint8_t* buffer, uint32_t length, int3
             }
             SimHandle* handle = HandleOf(device);
             const auto& script = state->declared.inputReports;
+            if (state->declared.streamsInput && state->scriptedSent == script.size()) state->scriptedSent = 0;
             if (handle->reports.empty() && state->scriptedSent < script.size()) Send(*state, script[state->scriptedSent++]);
             if (!handle->reports.empty()) {
                 // The class driver delivers every report at the interface's input length.

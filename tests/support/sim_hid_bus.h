@@ -17,8 +17,8 @@
 // Every write is recorded with the tick of the clock seam when it completes; failures can be
 // injected per interface.
 //
-// Devices file (SimHidLoadFile; also read once by the first enumeration of a run when the
-// environment variable VORNELUX_SIM_HID names a file and nothing was declared), one fact
+// Devices file (SimHidLoadFile; or named by SimHidUseDevicesFile, then read by the first
+// enumeration when nothing was declared and again by every SimHidSyncDevicesFile), one fact
 // per line, blank lines and lines starting with '#' ignored:
 //   interface <path>                       starts the next interface; the rest of the line is its path
 //   ids <vendor> <product> <release>       hexadecimal (default 0 0 0)
@@ -29,6 +29,7 @@
 //   manufacturer <text>                    UTF-8. Without the line the string can't be read;
 //   product <text>                         "serial" alone declares an empty string
 //   input <hex bytes>                      a report the device sends, e.g. "input 00 01 ff" (see inputReports)
+//   streams                                the input reports are sent again and again (streamsInput)
 //   buttons <page> <first> <last> <bit>    page, usages hexadecimal; usage u is report bit <bit> + (u - first)
 //   values <page> <first> <last> <byte> <size>  usage u is the <size>-byte little-endian value at
 //                                          byte <byte> + (u - first) x <size>; a range when first != last
@@ -100,6 +101,7 @@ struct SimHidInterface {
     // empty, as a device that streams its state does once the host listens; every handle open
     // at that moment gets a copy. Sent again from the first after an unplug and replug.
     std::vector<std::vector<uint8_t>> inputReports;
+    bool streamsInput = false;  // after the last report the device starts again from the first
     std::vector<SimHidButtons> buttons;
     std::vector<SimHidValues> values;
     uint32_t failures = 0;  // SimHidFailure bits
@@ -144,3 +146,17 @@ SimHidId SimHidInterfaceOf(const HidDevice* device);  // -1 for a device not of 
 // False with a message naming the line when the file can't be read or a line is malformed;
 // the interfaces before it stay declared.
 bool SimHidLoadFile(const std::string& path, std::string* error);
+
+// The devices file of a run of the whole program: read by the first enumeration (when no
+// interface was declared), and read again by each sync. Such a run keeps its writes in the
+// capture file only: SimHidWrites stays empty, so that a long run does not grow.
+void SimHidUseDevicesFile(const std::string& path);
+struct SimHidFileChange {
+    int arrived = 0;  // interfaces declared anew or plugged in again
+    int removed = 0;  // interfaces unplugged
+};
+// Makes the bus what the devices file now declares, interfaces matched by path, as a user
+// plugging devices in and out: one that is no longer declared is unplugged (its handles dead
+// for good), one declared again is plugged in again with the facts it had, and a new path is
+// added. False, with nothing changed, when the file can't be read or a line is malformed.
+bool SimHidSyncDevicesFile(SimHidFileChange* change, std::string* error);
