@@ -1,6 +1,7 @@
 // The one record by which anything reaches the output hardware: a command code, the addressed
 // device and, for the apply code, up to 64 output elements built from a mapping slot.
-// Senders build it zeroed and hand it to the output pass by value under HardwareMutex.
+// Senders build it zeroed and hand it to the output pass under HardwareMutex; the sender's
+// command stays as it was.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +42,10 @@ struct DeviceCommand {
     OutputElement elements[MaxOutputElements];
 };
 
-// The output pass. The caller holds HardwareMutex. Does nothing while DevicesReady is 0.
-void ExecuteDeviceCommand(DeviceCommand command);
+// The output pass. The caller holds HardwareMutex. Does nothing while DevicesReady is 0. The
+// pass changes no byte of the command: where a rendering changes an element, it changes the
+// pass's own copy of that element.
+void ExecuteDeviceCommand(const DeviceCommand& command);
 
 // The calling rule every sender follows: wait up to 5000 ms for HardwareMutex; when that
 // succeeds run the pass (which itself checks DevicesReady) and release the mutex. A failed

@@ -40,6 +40,12 @@ constexpr ReportSendRule GpeRule{Gp2DataInterval, 1, "Error sending GPE DataPack
 
 constexpr NumberField Gp2Fields[] = {{1, 11, 2}, {2, 17, 2}, {3, 20, 1}, {4, 23, 1}, {5, 24, 1}, {6, 19, 1}};
 constexpr NumberField GpeFields[] = {{1, 11, 2}, {2, 17, 2}, {4, 20, 1}, {5, 24, 1}, {6, 19, 1}};
+// A field is looked up for every number element, so the two lists are indexed.
+constexpr size_t FieldIndexSize = 7;
+static_assert(NumberFieldsIndexable<FieldIndexSize>(Gp2Fields));
+static_assert(NumberFieldsIndexable<FieldIndexSize>(GpeFields));
+constexpr auto Gp2FieldIndex = IndexNumberFields<FieldIndexSize>(Gp2Fields);
+constexpr auto GpeFieldIndex = IndexNumberFields<FieldIndexSize>(GpeFields);
 // Where a time goes, by the element's argument: 32 bits of milliseconds.
 constexpr NumberField Gp2TimeFields[] = {{1, 27, 4}, {2, 13, 4}};
 constexpr NumberField GpeTimeFields[] = {{2, 13, 4}, {3, 49, 4}};
@@ -194,11 +200,11 @@ void SetGp2GearCode(GpeDevice* device, uint32_t gearCode) {
 }
 
 void SetGp2DisplayField(Gp2Device* device, uint32_t value, uint32_t position) {
-    SetNumberField(device->report, Gp2Fields, position, value);
+    SetNumberField(device->report, Gp2FieldIndex, position, value);
 }
 
 void SetGpeDisplayField(GpeDevice* device, uint32_t value, uint32_t position) {
-    SetNumberField(device->report, GpeFields, position, value);
+    SetNumberField(device->report, GpeFieldIndex, position, value);
 }
 
 void RenderGp2Element(Gp2Device& device, ElementView& view) {

@@ -46,6 +46,13 @@ constexpr NumberField Gp2Sp64Channels[] = {
     {41, 13, 2},
 };
 
+// A channel is looked up for every number element, so the two lists are indexed.
+constexpr size_t ChannelIndexSize = 42;
+static_assert(NumberFieldsIndexable<ChannelIndexSize>(Gp2SpChannels));
+static_assert(NumberFieldsIndexable<ChannelIndexSize>(Gp2Sp64Channels));
+constexpr auto Gp2SpChannelIndex = IndexNumberFields<ChannelIndexSize>(Gp2SpChannels);
+constexpr auto Gp2Sp64ChannelIndex = IndexNumberFields<ChannelIndexSize>(Gp2Sp64Channels);
+
 // Times as 32 bits of milliseconds and deltas as signed 16 bits of hundredths, by argument.
 constexpr NumberField Gp2SpTimeFields[] = {{0, 49, 4}, {1, 57, 4}, {2, 53, 4}};
 constexpr NumberField Gp2Sp64TimeFields[] = {{0, 34, 4}, {1, 42, 4}, {2, 38, 4}};
@@ -175,11 +182,12 @@ bool ShutOffGp2SpDevice(Gp2SpDevice* device, bool write) { return ShutOffRecord(
 bool ShutOffGp2Sp64Device(Gp2Sp64Device* device, bool write) { return ShutOffRecord(device, write); }
 
 void SetGp2SpDisplayField(Gp2SpDevice* device, uint32_t value, uint32_t channel) {
-    SetNumberField(device->report, Gp2SpChannels, channel, value);
+    SetNumberField(device->report, Gp2SpChannelIndex, channel, value);
 }
 
 void SetGp2Sp64DisplayField(Gp2Sp64Device* device, uint32_t value, uint32_t channel) {
-    if (!SetSharedChannel(device->report, value, channel)) SetNumberField(device->report, Gp2Sp64Channels, channel, value);
+    if (!SetSharedChannel(device->report, value, channel))
+        SetNumberField(device->report, Gp2Sp64ChannelIndex, channel, value);
 }
 
 void RenderGp2SpElement(Gp2SpDevice& device, ElementView& view) {

@@ -119,6 +119,7 @@ struct DeviceCommand;
 // report buffers of each addressed record by its kind's entry (brightness by the entry's
 // brightness function); a function a kind does
 // not show leaves its buffers as they were. Nothing is written to a device here but the
-// brightness and steering-range packets. The command is the pass's copy: some renderings raise
-// an element's digit count for the rules that follow it.
-void ApplyOutputElements(DeviceCommand& command, const AddressedRecords& records);
+// brightness and steering-range packets. Never more than the 64 elements the command holds are
+// read. Each element is rendered from a copy of its own: some renderings raise its digit count
+// for the rules (and the kinds) that follow them, and the sender's command stays as it was.
+void ApplyOutputElements(const DeviceCommand& command, const AddressedRecords& records);

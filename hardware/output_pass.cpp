@@ -59,10 +59,8 @@ void ApplyDetectedRim(FanatecDevice* wheelBase, uint32_t rimId) {
     HandleUiCommand(command);
 }
 
-void ExecuteDeviceCommand(DeviceCommand command) {
+void ExecuteDeviceCommand(const DeviceCommand& command) {
     if (!DevicesReady) return;
-    // The elements are read by the apply code only, and never beyond the 64 the record holds.
-    command.elementCount = std::min<uint32_t>(command.elementCount, MaxOutputElements);
     switch (command.code) {
         case DevCmdAllOff: SwitchAllDevicesOff(); return;
         case DevCmdShowClock: ShowClockOnEveryKind(ClockLocalTime()); return;

@@ -112,6 +112,36 @@ void SetNumberField(std::span<uint8_t> report, std::span<const NumberField> fiel
 // `width` bytes of the value, low byte first, from `offset` on; bytes outside the report dropped.
 void StoreLittleEndian(std::span<uint8_t> report, uint64_t offset, uint32_t width, uint32_t value);
 
+// The fields of a long list found by their number without a scan: entry n is the field numbered
+// n, or one of width 0 where none is. For a list whose numbers are below N and unique
+// (NumberFieldsIndexable), the indexed SetNumberField stores what the scan of the list would.
+template <size_t N>
+struct NumberFieldIndex {
+    NumberField byNumber[N];
+};
+template <size_t N>
+constexpr bool NumberFieldsIndexable(std::span<const NumberField> fields) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].number >= N) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (fields[j].number == fields[i].number) return false;
+    }
+    return true;
+}
+template <size_t N>
+constexpr NumberFieldIndex<N> IndexNumberFields(std::span<const NumberField> fields) {
+    NumberFieldIndex<N> index{};
+    for (const NumberField& field : fields)
+        if (field.number < N) index.byNumber[field.number] = field;
+    return index;
+}
+template <size_t N>
+void SetNumberField(std::span<uint8_t> report, const NumberFieldIndex<N>& index, uint32_t number, uint32_t value) {
+    if (number >= N) return;
+    const NumberField& field = index.byNumber[number];
+    if (field.width) StoreLittleEndian(report, field.byte, field.width, value);
+}
+
 // A row of one byte per LED from a mask: LED i is 1 when bit i is set, else 0.
 void SetLedBytes(std::span<uint8_t> leds, uint32_t mask);
 // The mask of a row of one byte per LED: bit i set while LED i is lit.

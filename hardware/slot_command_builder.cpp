@@ -1,6 +1,7 @@
 #include "slot_command_builder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/clock.h"
@@ -68,12 +69,13 @@ bool HasGearBrackets(uint32_t productId) {
 }
 
 void ApplyDisplayMode(OutputElement& e) {
+    static constexpr uint32_t PowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                               1000000000};  // 10^9 still fits
     const DisplayMode* row = FindDisplayModeById(e.functionCode);
     if (!row) return;
     e.blankLeadingZeros = row->noLeadingZeros;
     e.digitCount = row->digits;
-    e.divisor = 1;
-    for (uint32_t d = 0; d < row->digits && d < 9; ++d) e.divisor *= 10;  // 10^9 still fits
+    e.divisor = PowersOfTen[std::min<uint32_t>(row->digits, std::size(PowersOfTen) - 1)];
 }
 
 // A tenth: one digit less, the divisor a tenth.
@@ -89,17 +91,25 @@ void ShowGearBrackets(OutputElement& e, const TelemetryRecord& t, bool bracketsL
     e.value = bracketsLit ? 100.0f : 0.0f;
 }
 
+constexpr auto LedBits = [] {
+    std::array<uint32_t, ExternalLedCount> bits{};
+    for (int k = 0; k < ExternalLedCount; ++k) bits[k] = 1u << k;
+    return bits;
+}();
+
 // An LED lights when one of its indicator functions is on in the dash or flag word, or one of
 // its rev functions in the extra word. The upshift LED follows the shift flash, not the bit.
 uint32_t LedMask(const DeviceSettings& device, const TelemetryRecord& t) {
     const bool upshiftFlashOn = UpshiftSet(t) && ShiftFlashOn == 1;
+    // The indicator functions that are on, the upshift by its flash: one word to test each LED by.
+    const uint32_t indicatorsOn = (t.DashLightBits & ~static_cast<uint32_t>(DashUpshift)) |
+                                  (upshiftFlashOn ? static_cast<uint32_t>(DashUpshift) : 0u) | t.FlagBits;
+    // Each LED's bit masked in without a branch or a shift by the LED's number, so that the
+    // compiler tests four LEDs at once.
     uint32_t mask = 0;
     for (int k = 0; k < ExternalLedCount; ++k) {
-        const uint32_t indicator = device.ledlight[k];
-        const bool lit = (indicator & ~static_cast<uint32_t>(DashUpshift) & t.DashLightBits) != 0 ||
-                         ((indicator & DashUpshift) && upshiftFlashOn) || (indicator & t.FlagBits) != 0 ||
-                         (device.ledlight2[k] & t.ExtraLightBits) != 0;
-        if (lit) mask |= 1u << k;
+        const uint32_t on = (device.ledlight[k] & indicatorsOn) | (device.ledlight2[k] & t.ExtraLightBits);
+        mask |= LedBits[k] & (0u - static_cast<uint32_t>(on != 0));
     }
     return mask;
 }
@@ -219,26 +229,24 @@ float InSimOr(const BuildInputs& in, float gameValue, FromPlayer fromPlayer) {
     return in.player ? fromPlayer(*in.player) : 0.0f;
 }
 
+// The four wheels' functions, which no other function's code lies among; others keep their
+// value.
+void FillWheelValue(OutputElement& e, const TelemetryRecord& t) {
+    const uint32_t code = e.functionCode;
+    if (code >= OutFnBrakeTempFL && code <= OutFnBrakeTempRR)
+        e.value = t.Wheels[code - OutFnBrakeTempFL].BrakeTemp;
+    else if (code >= OutFnTyreTempFL && code <= OutFnTyreTempRR)
+        e.value = TyreTemp(t.Wheels[code - OutFnTyreTempFL]);
+    else if (code >= OutFnTyrePressureFL && code <= OutFnTyrePressureRR)
+        e.value = t.Wheels[code - OutFnTyrePressureFL].TyrePressure;
+    else if (code >= OutFnTyreWearFL && code <= OutFnTyreWearRR)
+        e.value = t.Wheels[code - OutFnTyreWearFL].TyreWearPercent;
+}
+
 // The value of the element and the fields some functions replace.
 void FillValue(OutputElement& e, const BuildInputs& in) {
     const TelemetryRecord& t = in.t;
     const uint32_t code = e.functionCode;
-    if (code >= OutFnBrakeTempFL && code <= OutFnBrakeTempRR) {
-        e.value = t.Wheels[code - OutFnBrakeTempFL].BrakeTemp;
-        return;
-    }
-    if (code >= OutFnTyreTempFL && code <= OutFnTyreTempRR) {
-        e.value = TyreTemp(t.Wheels[code - OutFnTyreTempFL]);
-        return;
-    }
-    if (code >= OutFnTyrePressureFL && code <= OutFnTyrePressureRR) {
-        e.value = t.Wheels[code - OutFnTyrePressureFL].TyrePressure;
-        return;
-    }
-    if (code >= OutFnTyreWearFL && code <= OutFnTyreWearRR) {
-        e.value = t.Wheels[code - OutFnTyreWearFL].TyreWearPercent;
-        return;
-    }
     switch (code) {
     case OutFnSteeringRange: e.value = static_cast<float>(WheelAngle); break;
     case OutFnWheelRumble: {
@@ -367,7 +375,8 @@ void FillValue(OutputElement& e, const BuildInputs& in) {
     case OutFnSafetyCar: e.value = BitValue(t.ExtraLightBits, ExtraSafetyCar); break;
     case OutFnDrsActive: e.value = BitValue(t.DashLightBits, DashDrsActive); break;
     case OutFnPitLimiter: e.value = BitValue(t.DashLightBits, DashPitLimiter); break;
-    default: break;  // brightness, LCD colour, report byte and unknown codes: argument only
+    // The wheels' functions; brightness, LCD colour, report byte and unknown codes: argument only.
+    default: FillWheelValue(e, t); break;
     }
 }
 
@@ -420,8 +429,7 @@ void BuildSlotCommand(DeviceCommand& command, uint32_t deviceIndex, uint32_t gro
                          t.InSimPlayerData ? FindInSimPlayer(t) : nullptr,
                          gameSuppliesDeltas};
     for (uint32_t i = 0; i < count; ++i) {
-        OutputElement& e = command.elements[i];
-        e = OutputElement{};
+        OutputElement& e = command.elements[i];  // zeroed by the caller
         e.argument = mapping.functions[i].index;
         e.functionCode = mapping.functions[i].type;
         ApplyDisplayMode(e);

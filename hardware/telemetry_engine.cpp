@@ -1,5 +1,6 @@
 #include "hardware/telemetry_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -64,6 +65,9 @@ void SendEngineText(EngineTextWindow window, uint32_t controlId, const char* tex
 uint32_t TruncateToUnsigned(double value) {
     if (!(value > 0.0)) return 0;
     if (value >= 4294967295.0) return UINT32_MAX;
+    // The 32-bit conversion where it serves: the 64-bit one is a slow x87 sequence on the 32-bit
+    // program.
+    if (value < 2147483648.0) return static_cast<uint32_t>(static_cast<int32_t>(value));
     return static_cast<uint32_t>(static_cast<int64_t>(value));
 }
 
@@ -122,10 +126,11 @@ void ApplyCarProfile(UpdateContext& context) {
         if (!CurrentCarProfile && TelemetryCarName[0]) CurrentCarProfile = AddDefaultCarProfile();
     }
     if (!CurrentCarProfile) return;
-    if (uint32_t threshold = GetCarProfileInt("threshold"))
+    const CarNumbers& car = CurrentCarNumbers();
+    if (uint32_t threshold = car.threshold)
         context.brakeFactor = (static_cast<float>(threshold) * 0.5f + 50.0f) / 100.0f;
-    if (uint32_t angle = GetCarProfileInt("angle"); angle >= 90) WheelAngle = angle;
-    if (uint32_t final = GetCarProfileInt("final"))
+    if (uint32_t angle = car.angle; angle >= 90) WheelAngle = angle;
+    if (uint32_t final = car.final)
         context.gearCount = static_cast<int32_t>(final > INT32_MAX ? INT32_MAX : final);
 }
 
@@ -150,11 +155,12 @@ void UpdateFuelWarning(TelemetryRecord& t) {
 // The rev bar from the car's rpm points: a third of it from "first" to "third", the next from
 // "third" to "max", the last from "max" to "shift".
 void RevPercentFromCar(TelemetryRecord& t, uint32_t rpm) {
-    const float first = static_cast<float>(GetCarProfileInt("first"));
-    const float second = static_cast<float>(GetCarProfileInt("second"));
-    const float third = static_cast<float>(GetCarProfileInt("third"));
-    const float max = static_cast<float>(GetCarProfileInt("max"));
-    const float shift = static_cast<float>(GetCarProfileInt("shift"));
+    const CarNumbers& car = CurrentCarNumbers();
+    const float first = static_cast<float>(car.first);
+    const float second = static_cast<float>(car.second);
+    const float third = static_cast<float>(car.third);
+    const float max = static_cast<float>(car.max);
+    const float shift = static_cast<float>(car.shift);
     if (!(first > 0 && second > 0 && third > 0 && max > 0 && shift > 0)) return;
     CarRpmValid = 1;
     const float r = static_cast<float>(rpm);
@@ -175,7 +181,7 @@ void RevPercentFromCar(TelemetryRecord& t, uint32_t rpm) {
 void UpdateShiftPoint(TelemetryRecord& t, const UpdateContext& context) {
     const int32_t n = context.gearCount;
     const bool belowTopGear = static_cast<int64_t>(t.GearCode) - 1 < n;
-    const uint32_t shift = CurrentCarProfile ? GetCarProfileInt("shift") : 0;
+    const uint32_t shift = CurrentCarProfile ? CurrentCarNumbers().shift : 0;
     if (shift != 0) {
         const bool due = context.rpm >= shift && (n == 0 || (n > 0 && belowTopGear));
         ShiftDue = due ? 1 : 0;
@@ -272,7 +278,7 @@ void UpdateEngineRumble(const TelemetryRecord& t) {
     EngineRumbleLevel = 0;
     EngineRumbleOn = 0;
     if (!RumbleEngine || !(t.Rpm > 0.0f)) return;
-    const uint32_t carMax = CurrentCarProfile ? GetCarProfileInt("max") : 0;
+    const uint32_t carMax = CurrentCarProfile ? CurrentCarNumbers().max : 0;
     float level;
     if (t.MaxRpm > 0.0f)
         level = t.Rpm / (t.MaxRpm / 100.0f);
@@ -344,20 +350,45 @@ void WorkOutStates(TelemetryRecord& t) {
     UpdateInSimFlags(t);
 }
 
-// One apply command for an output of the device. A right output that has never been given a
+// The devices' commands are built in place in two records that serve every update (an update
+// holds wConfMutex), so that no command of 2.3 KB is zeroed and copied whole for each use. Each
+// is, byte for byte, the zeroed command of the calling rule with its fields set: the apply
+// record's elements beyond those the last build filled are still 0, and the send record's
+// elements are never written.
+struct CommandRecords {
+    DeviceCommand apply;
+    uint32_t applyElementsFilled;
+    DeviceCommand send;
+};
+CommandRecords commandRecords{};
+
+// The apply command for an output of the device. A right output that has never been given a
 // group shows the switch-right group, where the stored settings would put it.
-DeviceCommand SlotCommand(const DeviceSettings& d, uint32_t tableIndex, OutputSide side) {
+const DeviceCommand& SlotCommand(const DeviceSettings& d, uint32_t tableIndex, OutputSide side) {
     uint32_t group = d.shownGroup[side];
     const uint32_t slot = d.shownSlot[side];
     if (side == OutputRight && group == NoRightGroup) group = GroupSwitchRight;
-    DeviceCommand command = MakeDeviceCommand(DevCmdApplyElements, d.deviceIndex);
+    DeviceCommand& command = commandRecords.apply;
+    std::memset(command.elements, 0, commandRecords.applyElementsFilled * sizeof command.elements[0]);
+    command.code = DevCmdApplyElements;
+    std::memset(command.serialPrefix, 0, sizeof command.serialPrefix);
     std::memcpy(command.serialPrefix, d.serial, strnlen(d.serial, sizeof command.serialPrefix - 1));
+    command.deviceIndex = d.deviceIndex;
+    command.elementCount = 0;
     if (group < MappingGroupCount && slot < SlotsPerGroup) {
         const uint32_t count = d.slots[group][slot].functionCount;
         command.elementCount = count < MaxOutputElements ? count : MaxOutputElements;
     }
+    const uint32_t given = command.elementCount;
     BuildSlotCommand(command, tableIndex, group, slot);
+    commandRecords.applyElementsFilled = std::min<uint32_t>(std::max(given, command.elementCount), MaxOutputElements);
     return command;
+}
+
+const DeviceCommand& SendCommandFor(const DeviceSettings& d) {
+    commandRecords.send.code = DevCmdSend;
+    commandRecords.send.deviceIndex = d.deviceIndex;
+    return commandRecords.send;
 }
 
 // One wait for HardwareMutex covers the device's commands: they are built and executed in the
@@ -368,7 +399,7 @@ void ServeDevice(const DeviceSettings& d, uint32_t tableIndex) {
     ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputLeft), held);
     if (d.slotCount[GroupSwitchRight] > 0) ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputRight), held);
     if (d.slotCount[GroupSwitchLcd] > 0) ExecuteTracedCommand(SlotCommand(d, tableIndex, OutputLcd), held);
-    ExecuteTracedCommand(MakeDeviceCommand(DevCmdSend, d.deviceIndex), held);
+    ExecuteTracedCommand(SendCommandFor(d), held);
     if (held) ReleaseMutexHandle(HardwareMutex);
 }
 

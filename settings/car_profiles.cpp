@@ -37,6 +37,12 @@ std::string FirstWord(const XmlElement* element, const char* name) {
     return std::string(text, end);
 }
 
+// The numbers last read, the car they were read from and the edit count they were read at.
+CarNumbers carNumbers{};
+const XmlElement* carNumbersFrom = nullptr;
+uint32_t carNumbersEdit = 0;
+bool carNumbersRead = false;
+
 void ZeroCarNumbers(XmlElement* car) {
     for (const char* name : CarNumberNames) XmlSetAttribute(car, name, "0");
 }
@@ -68,6 +74,18 @@ XmlElement* AddDefaultCarProfile() {
 uint32_t GetCarProfileInt(const char* attributeName) {
     uint32_t value = 0;
     return XmlParseUnsigned(XmlAttributeText(CurrentCarProfile, attributeName), value) ? value : 0;
+}
+
+const CarNumbers& CurrentCarNumbers() {
+    const uint32_t edits = XmlEditCount();  // before the reads: an edit during them is seen next time
+    if (carNumbersRead && carNumbersFrom == CurrentCarProfile && carNumbersEdit == edits) return carNumbers;
+    carNumbers = {GetCarProfileInt("first"), GetCarProfileInt("second"), GetCarProfileInt("third"),
+                  GetCarProfileInt("max"),   GetCarProfileInt("shift"),  GetCarProfileInt("final"),
+                  GetCarProfileInt("threshold"), GetCarProfileInt("angle")};
+    carNumbersFrom = CurrentCarProfile;
+    carNumbersEdit = edits;
+    carNumbersRead = true;
+    return carNumbers;
 }
 
 uint32_t CountChildElements(XmlElement* element) {

@@ -31,6 +31,13 @@ XmlElement* FindCarProfile(const char* name);
 XmlElement* AddDefaultCarProfile();
 // An attribute of CurrentCarProfile as an unsigned number; 0 when missing or not a number.
 uint32_t GetCarProfileInt(const char* attributeName);
+// The eight numbers of CurrentCarProfile as GetCarProfileInt reads them. The engine reads them
+// at every sample; they are read from the element again only when the car in use changed or an
+// XML edit was made since the last read.
+struct CarNumbers {
+    uint32_t first, second, third, max, shift, final, threshold, angle;
+};
+const CarNumbers& CurrentCarNumbers();
 uint32_t CountChildElements(XmlElement* element);
 // Removes one car element from the cars element (the cars overview's Delete).
 void RemoveCarProfile(XmlElement* car);

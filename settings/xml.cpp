@@ -1,5 +1,6 @@
 #include "xml.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -19,6 +20,11 @@
 #include "app/log.h"
 
 namespace {
+
+// Raised after each change, so that a reader that saw the count before reading saw the change
+// or will see a new count.
+std::atomic<uint32_t> editCount{0};
+void CountEdit() { editCount.fetch_add(1, std::memory_order_release); }
 
 const char* SkipBlanks(const char* text) {
     while (*text && std::isspace(static_cast<unsigned char>(*text))) ++text;
@@ -234,7 +240,9 @@ void XmlKeepDamagedFile(const char* path) {
 
 bool XmlLoadFile(XmlDocument& document, const char* path, char* error, size_t errorSize) {
     document.Clear();
-    if (document.LoadFile(path) == tinyxml2::XML_SUCCESS) return true;
+    const bool loaded = document.LoadFile(path) == tinyxml2::XML_SUCCESS;
+    CountEdit();
+    if (loaded) return true;
     if (error && errorSize) std::snprintf(error, errorSize, "%s", document.ErrorStr());
     return false;
 }
@@ -314,25 +322,32 @@ bool XmlReadFieldText(XmlSection& section, const XmlElement* element, const char
     });
 }
 
+uint32_t XmlEditCount() { return editCount.load(std::memory_order_acquire); }
+
 void XmlSetAttribute(XmlElement* element, const char* name, const char* value) {
     if (element) element->SetAttribute(name, value ? value : "");
+    CountEdit();
 }
 
 void XmlSetAttribute(XmlElement* element, const char* name, int32_t value) {
     if (element) element->SetAttribute(name, value);
+    CountEdit();
 }
 
 void XmlSetAttribute(XmlElement* element, const char* name, uint32_t value) {
     if (element) element->SetAttribute(name, static_cast<unsigned>(value));
+    CountEdit();
 }
 
 void XmlRemoveAttribute(XmlElement* element, const char* name) {
     if (element) element->DeleteAttribute(name);
+    CountEdit();
 }
 
 XmlElement* XmlAppendChild(XmlDocument& document, const char* name) {
     XmlElement* element = document.NewElement(name);
     document.InsertEndChild(element);
+    CountEdit();
     return element;
 }
 
@@ -340,21 +355,26 @@ XmlElement* XmlAppendChild(XmlElement* parent, const char* name) {
     if (!parent) return nullptr;
     XmlElement* element = parent->GetDocument()->NewElement(name);
     parent->InsertEndChild(element);
+    CountEdit();
     return element;
 }
 
 void XmlRemoveChildren(XmlElement* element) {
     if (element) element->DeleteChildren();
+    CountEdit();
 }
 
 void XmlRemoveChildren(XmlDocument& document) {
     document.DeleteChildren();
+    CountEdit();
 }
 
 void XmlCopyDocument(const XmlDocument& source, XmlDocument& target) {
     source.DeepCopy(&target);
+    CountEdit();
 }
 
 void XmlRemoveChild(XmlElement* parent, XmlElement* child) {
     if (parent && child) parent->DeleteChild(child);
+    CountEdit();
 }

@@ -89,6 +89,10 @@ bool XmlParseInt(const char* text, int32_t& out);
 bool XmlParseUnsigned(const char* text, uint32_t& out);
 bool XmlParseWord(const char* text, char* out, size_t outSize);
 
+// Counts every change made through the calls below and every load: a reader that keeps values
+// it read may keep them while the count stays the same.
+uint32_t XmlEditCount();
+
 void XmlSetAttribute(XmlElement* element, const char* name, const char* value);
 void XmlSetAttribute(XmlElement* element, const char* name, int32_t value);
 void XmlSetAttribute(XmlElement* element, const char* name, uint32_t value);

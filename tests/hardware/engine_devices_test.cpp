@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
+#include "hardware/output_functions.h"
+#include "hardware/slot_command_builder.h"
 #include "tests/hardware/engine_fixture.h"
 
 namespace {
@@ -90,6 +93,74 @@ TEST_F(EngineDevices, OneHoldOfTheHardwareLockCoversADevicesCommands) {
     EXPECT_EQ(Acquired(HardwareMutex) - hardware, 2u);
     EXPECT_TRUE(FreeForAnotherThread(HardwareMutex));
     EXPECT_TRUE(FreeForAnotherThread(wConfMutex));
+}
+
+// Field by field, so that padding does not count.
+void ExpectSameCommand(const DeviceCommand& got, const DeviceCommand& fresh, const char* what) {
+    EXPECT_EQ(got.code, fresh.code) << what;
+    EXPECT_EQ(std::memcmp(got.serialPrefix, fresh.serialPrefix, sizeof got.serialPrefix), 0) << what;
+    EXPECT_EQ(got.deviceIndex, fresh.deviceIndex) << what;
+    EXPECT_EQ(got.elementCount, fresh.elementCount) << what;
+    for (int i = 0; i < MaxOutputElements; ++i) {
+        const OutputElement &a = got.elements[i], &b = fresh.elements[i];
+        const bool same = a.functionCode == b.functionCode && a.blankLeadingZeros == b.blankLeadingZeros &&
+                          a.argument == b.argument && std::memcmp(&a.value, &b.value, sizeof a.value) == 0 &&
+                          a.digitCount == b.digitCount && a.divisor == b.divisor &&
+                          std::memcmp(&a.extra1, &b.extra1, sizeof a.extra1) == 0 &&
+                          std::memcmp(&a.extra2, &b.extra2, sizeof a.extra2) == 0 && a.mask == b.mask;
+        EXPECT_TRUE(same) << what << ": element " << i;
+    }
+}
+
+// The engine builds every apply command in one record that serves all of them; each must still
+// be the zeroed command built afresh for its slot, whatever the commands before it filled:
+// longer and richer slots (rev lights with their extras, LED masks, numbers with digits) are
+// followed by shorter and sparser ones on the three outputs of one device.
+TEST_F(EngineDevices, EachApplyCommandIsTheZeroedCommandBuiltAfresh) {
+    DeviceSettings* dash = Register(SimDash, "DASH-SERIAL");
+    ASSERT_TRUE(dash);
+    dash->ledlight[0] = DashUpshift;
+    dash->ledlight2[3] = ~0u;
+    TelemetryRecord& t = CurrentTelemetry;
+    t.ErsPercent = 42.5f;
+    t.ErsMax = 80.0f;
+    t.Rpm = 6123.0f;
+    t.Turbo = 1.5f;
+    t.OilTemp = 97.0f;
+    t.RevPercent = 77;
+    t.ExtraLightBits = 0x5;
+    GoLive();
+    using Mapping = std::vector<std::pair<uint32_t, uint32_t>>;  // (digit, function)
+    const Mapping mappings[] = {
+        {{0, OutFnRevLights}, {1, OutFnLedMask}, {2, OutFnRpm5}, {3, OutFnTurbo}, {4, OutFnOilTemp}, {5, OutFnRevLights}},
+        {{0, OutFnBrightness}, {7, OutFnBrightness}},
+        {},
+        {{0, OutFnLedMask}, {1, OutFnRpm4}, {2, OutFnRevLights}, {3, OutFnTurbo}},
+        {{9, OutFnBrightness}},
+    };
+    const OutputSide sides[] = {OutputLeft, OutputRight, OutputLcd};
+    const uint32_t groups[] = {GroupSwitchLeft, GroupSwitchRight, GroupSwitchLcd};
+    for (size_t round = 0; round < 2 * std::size(mappings); ++round) {
+        for (size_t s = 0; s < std::size(sides); ++s) {
+            dash->shownGroup[sides[s]] = groups[s];
+            dash->shownSlot[sides[s]] = 0;
+            dash->slotCount[groups[s]] = 1;
+            ControlMapping& slot = dash->slots[groups[s]][0];
+            slot.functionCount = 0;
+            for (const auto& [digit, function] : mappings[(round + s) % std::size(mappings)])
+                AppendFunction(slot, digit, function);
+        }
+        Recorded() = EngineRecord{};
+        Update();
+        ASSERT_EQ(Recorded().commands.size(), 4u);
+        for (size_t s = 0; s < std::size(sides); ++s) {
+            DeviceCommand fresh = MakeDeviceCommand(DevCmdApplyElements, dash->deviceIndex);
+            std::memcpy(fresh.serialPrefix, "DASH-SE", 7);
+            fresh.elementCount = dash->slots[groups[s]][0].functionCount;
+            BuildSlotCommand(fresh, 0, groups[s], 0);
+            ExpectSameCommand(Recorded().commands[s], fresh, ("round " + std::to_string(round)).c_str());
+        }
+    }
 }
 
 TEST_F(EngineDevices, ShownSlotsAreTheOnesBuilt) {

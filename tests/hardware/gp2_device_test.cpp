@@ -96,12 +96,14 @@ TEST_F(Gp2, DisplayFieldsOfEachKind) {
         {false, 6, 9, {19, 9}},
         {false, 0, 9, {}},
         {false, 7, 9, {}},
+        {false, 0xFFFFFFFF, 9, {}},
         {true, 1, 300, {11, 0x2C, 12, 0x01}},
         {true, 2, 0xABCD, {17, 0xCD, 18, 0xAB}},
         {true, 3, 7, {}},
         {true, 4, 7, {20, 7}},
         {true, 5, 8, {24, 8}},
         {true, 6, 9, {19, 9}},
+        {true, 7, 9, {}},
         {true, 99, 9, {}},
     };
     for (const Case& c : cases) {

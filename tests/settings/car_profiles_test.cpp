@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "games/game_table.h"
@@ -113,6 +114,42 @@ TEST_F(CarProfilesTest, CarValuesReadAsUnsignedNumbers) {
     } cases[] = {{"first", 4200}, {"second", 5000}, {"threshold", 0}, {"angle", 0},
                  {"max", 0},      {"shift", 0},     {"final", 6},     {"missing", 0}};
     for (const Case& c : cases) EXPECT_EQ(GetCarProfileInt(c.attribute), c.value) << c.attribute;
+}
+
+// The engine's numbers of the car in use equal a fresh read of each attribute after every kind
+// of change: an edited or removed value, another car, a reloaded profile, no car.
+TEST_F(CarProfilesTest, CarNumbersFollowEveryChange) {
+    const auto expectFreshRead = [](const char* step) {
+        const CarNumbers& n = CurrentCarNumbers();
+        const std::pair<const char*, uint32_t> read[] = {{"first", n.first}, {"second", n.second},
+                                                         {"third", n.third}, {"max", n.max},
+                                                         {"shift", n.shift}, {"final", n.final},
+                                                         {"threshold", n.threshold}, {"angle", n.angle}};
+        for (const auto& [name, value] : read) EXPECT_EQ(value, GetCarProfileInt(name)) << step << ": " << name;
+    };
+    LoadCars(R"(<cars><car type="a" first="1" second="2" third="3" max="4" shift="5" final="6" threshold="7"
+                      angle="900"/><car type="b" max="7000"/></cars>)");
+    expectFreshRead("no car");
+    CurrentCarProfile = FindCarProfile("a");
+    expectFreshRead("car a");
+    EXPECT_EQ(CurrentCarNumbers().angle, 900u);
+    XmlSetAttribute(CurrentCarProfile, "max", 6500u);
+    expectFreshRead("max edited");
+    EXPECT_EQ(CurrentCarNumbers().max, 6500u);
+    XmlSetAttribute(CurrentCarProfile, "shift", "7100 rpm");
+    expectFreshRead("shift edited as text");
+    XmlRemoveAttribute(CurrentCarProfile, "first");
+    expectFreshRead("first removed");
+    EXPECT_EQ(CurrentCarNumbers().first, 0u);
+    CurrentCarProfile = FindCarProfile("b");
+    expectFreshRead("car b");
+    EXPECT_EQ(CurrentCarNumbers().max, 7000u);
+    LoadCars(R"(<cars><car type="b" max="5500" shift="6000"/></cars>)");
+    CurrentCarProfile = FindCarProfile("b");
+    expectFreshRead("profile reloaded");
+    EXPECT_EQ(CurrentCarNumbers().max, 5500u);
+    CurrentCarProfile = nullptr;
+    expectFreshRead("car dropped");
 }
 
 TEST_F(CarProfilesTest, ListsPreparedForLiveForSpeed) {
