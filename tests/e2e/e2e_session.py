@@ -279,8 +279,19 @@ class WineSession:
                         WINEDLLOVERRIDES="mscoree,mshtml=", DISPLAY=f":{display}")
         self.env.pop("WINESERVER", None)
         self._processes = []
-        subprocess.run(["wineboot", "-i"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=300, check=True)
+        # Wine's own words go to output/wineboot.txt and, when the prefix can't be made, into the
+        # failure, so that a run that never got a prefix says why.
+        wineboot = self.work / "output" / "wineboot.txt"
+        with open(wineboot, "wb") as output:
+            made = subprocess.run(["wineboot", "-i"], env=self.env, stdout=output, stderr=subprocess.STDOUT,
+                                  timeout=300)
+        if made.returncode != 0:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=60)
+            self._xvfb.kill()
+            self._xvfb.wait()
+            raise Failure(f"wineboot -i ended with {made.returncode}: "
+                          f"{wineboot.read_text(errors='replace').strip()[-2000:]}")
         # No window manager runs beside Xvfb: windows left to one wait for it (about 2 s at every
         # destruction), so Wine places its windows itself.
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/t", "REG_SZ",
