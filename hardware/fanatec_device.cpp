@@ -403,7 +403,7 @@ void RenderFanatecElement(FanatecDevice& device, ElementView& view) {
         case FunctionGroup::LedMask: ShowLedMask(device, e.mask); return;
         case FunctionGroup::RevLights:
             if (e.argument != RevLightCustomMask)
-                ComputeFanatecRevLeds(&device, view.w, e.argument, view.extra1, view.extra2);
+                ComputeFanatecRevLeds(&device, view.w, e.argument, WholeWrapped(e.extra1), WholeWrapped(e.extra2));
             return;
         case FunctionGroup::Gear: ShowFanatecGear(&device, view.w); return;
         case FunctionGroup::GearRevs: ShowRevRing(device, e); return;

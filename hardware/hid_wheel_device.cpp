@@ -270,7 +270,7 @@ void RenderHidWheelElement(HidWheelDevice& wheel, ElementView& view) {
     const OutputElement& e = view.element;
     if (view.group == FunctionGroup::LedMask) ShowLedMask(wheel, e.mask);
     if (view.group == FunctionGroup::RevLights && e.argument != RevLightCustomMask)
-        SetHidWheelRevLeds(&wheel, view.w, e.argument, view.extra1, view.extra2);
+        SetHidWheelRevLeds(&wheel, view.w, e.argument, WholeWrapped(e.extra1), WholeWrapped(e.extra2));
 }
 
 void PlayHidWheelIntroStep(uint32_t step, bool) {

@@ -50,14 +50,14 @@ const KindModel* FindModelByProductId(uint32_t productId) {
     return nullptr;
 }
 
-AddressedRecords FindAddressedRecords(uint32_t deviceIndex) {
+const AddressedRecords& FindAddressedRecords(uint32_t deviceIndex) {
     Found& kept = FoundByDeviceIndex[deviceIndex % std::size(FoundByDeviceIndex)];
     if (kept.valid && kept.deviceIndex == deviceIndex && kept.generation == KindRecordsGeneration) return kept.records;
     AddressedRecords records{};
     for (size_t k = 0; k < DeviceKindCount; ++k)
         if (*KindTable[k]->records.presentCount) records.records[k] = KindTable[k]->records.find(deviceIndex);
     kept = {true, deviceIndex, KindRecordsGeneration, records};
-    return records;
+    return kept.records;
 }
 
 void SwitchAllDevicesOff() {

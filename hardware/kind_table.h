@@ -97,8 +97,9 @@ struct AddressedRecords {
     void* records[DeviceKindCount];
 };
 // Searches every kind's list that holds records. What it finds for a device index is kept until
-// a list changes: the engine addresses each device several times per update.
-AddressedRecords FindAddressedRecords(uint32_t deviceIndex);
+// a list changes: the engine addresses each device several times per update. The answer is that
+// kept copy, valid until the next search: take a copy to hold it longer.
+const AddressedRecords& FindAddressedRecords(uint32_t deviceIndex);
 
 // Every device of every kind that has devices off, its off report written: one order, the
 // table's. Their results are not looked at.

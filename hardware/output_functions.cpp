@@ -15,8 +15,6 @@ ElementView ViewOf(OutputElement& element) {
     return {element,
             GroupOf(element.functionCode),
             WholeWrapped(element.value),
-            WholeWrapped(element.extra1),
-            WholeWrapped(element.extra2),
             element.argument};
 }
 

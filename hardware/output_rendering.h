@@ -42,9 +42,9 @@ char PrefixLetter(uint32_t functionCode);
 struct ElementView {
     OutputElement& element;
     FunctionGroup group;
-    uint32_t w;       // `value` truncated toward zero to 32 bits; a negative value wraps (-1.0: FFFFFFFF)
-    uint32_t extra1;  // `extra1` and `extra2` taken the same way
-    uint32_t extra2;
+    uint32_t w;  // `value` truncated toward zero to 32 bits; a negative value wraps (-1.0: FFFFFFFF)
+    // `extra1` and `extra2` are taken the same way (WholeWrapped) where they are used: only the
+    // rev lights and the colour read them.
     uint64_t a;  // the argument as a position, wide enough that a + 1 never wraps
 };
 

@@ -157,11 +157,6 @@ void WriteText(const DigitRow& row, uint64_t position, const char* text) {
     for (size_t i = 0; text[i] && row.Holds(position + i); ++i) row.Set(position + i, static_cast<uint8_t>(text[i]));
 }
 
-void StoreLittleEndian(std::span<uint8_t> report, uint64_t offset, uint32_t width, uint32_t value) {
-    for (uint32_t i = 0; i < width && i < 4; ++i)
-        if (offset + i < report.size()) report[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 void SetNumberField(std::span<uint8_t> report, std::span<const NumberField> fields, uint32_t number, uint32_t value) {
     for (const NumberField& field : fields)
         if (field.number == number) StoreLittleEndian(report, field.byte, field.width, value);

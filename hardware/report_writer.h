@@ -110,7 +110,11 @@ struct NumberField {
 // outside the report are dropped.
 void SetNumberField(std::span<uint8_t> report, std::span<const NumberField> fields, uint32_t number, uint32_t value);
 // `width` bytes of the value, low byte first, from `offset` on; bytes outside the report dropped.
-void StoreLittleEndian(std::span<uint8_t> report, uint64_t offset, uint32_t width, uint32_t value);
+// Inline: the displays store a field per digit group of every element.
+inline void StoreLittleEndian(std::span<uint8_t> report, uint64_t offset, uint32_t width, uint32_t value) {
+    for (uint32_t i = 0; i < width && i < 4; ++i)
+        if (offset + i < report.size()) report[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
 
 // The fields of a long list found by their number without a scan: entry n is the field numbered
 // n, or one of width 0 where none is. For a list whose numbers are below N and unique

@@ -187,8 +187,8 @@ void ShowLapTimeText(SimDashDevice& device, uint64_t a, const TimeSplit& split) 
 void SetColour(SimDashDevice& device, const ElementView& view) {
     device.colourSet = view.element.argument == 1 ? 1 : 0;
     device.colour[0] = static_cast<uint8_t>(view.w);
-    device.colour[1] = static_cast<uint8_t>(view.extra1);
-    device.colour[2] = static_cast<uint8_t>(view.extra2);
+    device.colour[1] = static_cast<uint8_t>(WholeWrapped(view.element.extra1));
+    device.colour[2] = static_cast<uint8_t>(WholeWrapped(view.element.extra2));
 }
 
 // Whether the element's position is one the rendering of its function can show: a number on a
@@ -212,7 +212,7 @@ void Render(SimDashDevice& device, const DigitRow& digits, const ElementView& vi
         case FunctionGroup::LedMask: ShowLedMask(device, e.mask); return;
         case FunctionGroup::RevLights:
             if (e.argument != RevLightCustomMask)
-                SetSimDashRevLeds(&device, view.w, e.argument, view.extra1, view.extra2);
+                SetSimDashRevLeds(&device, view.w, e.argument, WholeWrapped(e.extra1), WholeWrapped(e.extra2));
             return;
         case FunctionGroup::Gear: SetSimDashGearDigit(&device, view.w); return;
         case FunctionGroup::LetterNumber: ShowLetterNumber(device, digits, view); return;

@@ -266,7 +266,7 @@ void RenderSliElement(SliDevice& device, ElementView& view) {
             if (e.argument == RevLightCustomMask)
                 SetLedBytes(RevLeds(device), e.mask);
             else
-                SetSliRevLeds(&device, view.w, e.argument, view.extra1, view.extra2);
+                SetSliRevLeds(&device, view.w, e.argument, WholeWrapped(e.extra1), WholeWrapped(e.extra2));
             return;
         case FunctionGroup::Gear: device.dataReport[SliGearByte] = GearCharacter(view.w); return;
         case FunctionGroup::LetterNumber:

@@ -434,7 +434,7 @@ void BuildSlotCommand(DeviceCommand& command, uint32_t deviceIndex, uint32_t gro
         e.functionCode = mapping.functions[i].type;
         ApplyDisplayMode(e);
         FillValue(e, in);
+        ConvertUnits(e);  // depends on this element alone
     }
-    for (uint32_t i = 0; i < count; ++i) ConvertUnits(command.elements[i]);
     command.elementCount = count;
 }

@@ -130,7 +130,7 @@ void RenderSpElement(SpDevice& device, ElementView& view) {
             if (e.argument == RevLightCustomMask)
                 SetLedBytes(RevLeds(device), e.mask);
             else
-                SetSpRevLeds(&device, view.w, e.argument, view.extra1, view.extra2);
+                SetSpRevLeds(&device, view.w, e.argument, WholeWrapped(e.extra1), WholeWrapped(e.extra2));
             return;
         case FunctionGroup::GearRevs: ShowGearRevs(device, e); return;
         case FunctionGroup::Gear:

@@ -316,7 +316,11 @@ void WorkOutStates(TelemetryRecord& t) {
     context.gearCount = t.GearCount != 0 ? t.GearCount : UnknownGearCount;
 
     char vehicleName[TelemetryNameLength];
-    std::snprintf(vehicleName, sizeof vehicleName, "%.*s", TelemetryNameLength - 1, t.VehicleName);
+    // Copied up to its end or the last place (a name the game left unterminated), without the
+    // formatting machinery every update would otherwise pay for.
+    const size_t nameLength = strnlen(t.VehicleName, sizeof vehicleName - 1);
+    std::memcpy(vehicleName, t.VehicleName, nameLength);
+    vehicleName[nameLength] = '\0';
     if (CarChanged(vehicleName)) ChangeCar(vehicleName);
     ApplyCarProfile(context);
 

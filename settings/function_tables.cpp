@@ -7,6 +7,13 @@
 #include "settings/device_settings.h"
 
 DisplayMode DisplayModeTable[DisplayModeRows];
+// Before the tables are built, every row is zero and row 0 is the first of mode 0.
+std::array<uint8_t, IndexedModeIds> FirstRowOfMode = [] {
+    std::array<uint8_t, IndexedModeIds> rows;
+    rows.fill(NoModeRow);
+    rows[0] = 0;
+    return rows;
+}();
 LedFunction IndicatorLedFunctions[LedFunctionRows];
 LedFunction RevLedFunctions[LedFunctionRows];
 
@@ -163,21 +170,8 @@ bool InLcdGroup(uint32_t group) {
     return group == GroupSwitchLcd || group == GroupPeekLcd;
 }
 
-// The first row of each mode id (NoRow: none), so that building an element finds its mode, or
-// that it has none, without a scan of the table. Filled with the table; before that the table
-// is all zero and row 0 is the first of mode 0. A row that no longer carries its id sends the
-// lookup back to the scan.
-constexpr uint32_t IndexedModeIds = 128;
-constexpr uint8_t NoRow = 0xFF;
-std::array<uint8_t, IndexedModeIds> FirstRowOfMode = [] {
-    std::array<uint8_t, IndexedModeIds> rows;
-    rows.fill(NoRow);
-    rows[0] = 0;
-    return rows;
-}();
-
 void IndexModeIds() {
-    FirstRowOfMode.fill(NoRow);
+    FirstRowOfMode.fill(NoModeRow);
     for (int r = DisplayModeRows - 1; r >= 0; --r) {
         const uint32_t id = DisplayModeTable[r].modeId;
         if (id < IndexedModeIds) FirstRowOfMode[id] = static_cast<uint8_t>(r);
@@ -210,12 +204,7 @@ void BuildFunctionTables() {
     IndexModeIds();
 }
 
-const DisplayMode* FindDisplayModeById(uint32_t modeId) {
-    if (modeId < IndexedModeIds) {
-        const uint8_t r = FirstRowOfMode[modeId];
-        if (r == NoRow) return nullptr;
-        if (DisplayModeTable[r].modeId == modeId) return &DisplayModeTable[r];
-    }
+const DisplayMode* ScanDisplayModesById(uint32_t modeId) {
     for (const DisplayMode& row : DisplayModeTable) {
         if (row.modeId == modeId) return &row;
     }

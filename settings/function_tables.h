@@ -4,6 +4,7 @@
 // need no lock. Nothing of them is stored: device records keep only mode ids and bit masks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr int FunctionNameLength = 32;
@@ -35,9 +36,27 @@ extern LedFunction RevLedFunctions[LedFunctionRows];        // bits of ExtraLigh
 // Fills the three tables. Called first by LoadGlobalConfig, once per run.
 void BuildFunctionTables();
 
+// The first row of each mode id below IndexedModeIds (NoModeRow: none), filled with the table,
+// so that building an element finds its mode, or that it has none, without a scan. Every
+// element of every update looks its mode up, hence the lookup inline here.
+constexpr uint32_t IndexedModeIds = 128;
+constexpr uint8_t NoModeRow = 0xFF;
+extern std::array<uint8_t, IndexedModeIds> FirstRowOfMode;
+
+// The first row whose mode id equals the code, by a scan of the table.
+const DisplayMode* ScanDisplayModesById(uint32_t modeId);
+
 // The first of the 105 rows whose mode id equals the code, or null. Code 0 meets the first
-// empty row, whose digit count is 0.
-const DisplayMode* FindDisplayModeById(uint32_t modeId);
+// empty row, whose digit count is 0. A row that no longer carries its indexed id sends the
+// lookup back to the scan.
+inline const DisplayMode* FindDisplayModeById(uint32_t modeId) {
+    if (modeId < IndexedModeIds) {
+        const uint8_t r = FirstRowOfMode[modeId];
+        if (r == NoModeRow) return nullptr;
+        if (DisplayModeTable[r].modeId == modeId) return &DisplayModeTable[r];
+    }
+    return ScanDisplayModesById(modeId);
+}
 // The row whose whole name equals the text, or null (an empty text matches no row).
 const DisplayMode* FindDisplayModeByName(const char* name);
 

@@ -624,6 +624,14 @@ TEST_F(OutputFunctions, SimDashColourIsKeptInTheRecord) {
     Run({Colour(0, 1, 0, 0)});
     EXPECT_EQ(dash->colourSet, 0);
     EXPECT_EQ(dash->colour[0], 1);
+
+    // Each channel's value is taken whole, negative ones wrapped, NaN as 0 and values beyond
+    // 32 bits as their nearest end, the same for the extras as for the value.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Run({Colour(1, -1.5f, nan, 5e9f)});
+    EXPECT_EQ(Bytes(dash->colour, dash->colour + 3), (Bytes{0xFF, 0x00, 0xFF}));
+    Run({Colour(1, 258.0f, -3e9f, -2.0f)});
+    EXPECT_EQ(Bytes(dash->colour, dash->colour + 3), (Bytes{0x02, 0x00, 0xFE}));
 }
 
 TEST_F(OutputFunctions, AFunctionAKindDoesNotShowLeavesItsReport) {

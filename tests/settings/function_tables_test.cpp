@@ -151,6 +151,37 @@ TEST_F(FunctionTablesTest, LookupsByIdAndName) {
     EXPECT_EQ(FindLedFunctionByName("", isRev), nullptr);
 }
 
+// The lookup by id at the edges of its index: every id agrees with a scan of the table, the
+// last indexed id and the first beyond the index included, and a row whose id changed after
+// the index was filled is found, or no longer found, as the scan finds it.
+TEST_F(FunctionTablesTest, LookupByIdMatchesAScanOfTheTable) {
+    const auto scan = [](uint32_t id) -> const DisplayMode* {
+        for (const DisplayMode& row : DisplayModeTable)
+            if (row.modeId == id) return &row;
+        return nullptr;
+    };
+    for (uint32_t id = 0; id < 300; ++id) EXPECT_EQ(FindDisplayModeById(id), scan(id)) << id;
+    EXPECT_EQ(FindDisplayModeById(UINT32_MAX), nullptr);
+
+    struct Change {
+        int row;
+        uint32_t newId;
+    };
+    const Change changes[] = {
+        {3, IndexedModeIds},  // the first id beyond the index: scanned
+        {3, UINT32_MAX},
+        {76, 200},  // the indexed row of 84 now carries another id
+    };
+    for (const Change& c : changes) {
+        BuildFunctionTables();
+        const uint32_t oldId = DisplayModeTable[c.row].modeId;
+        DisplayModeTable[c.row].modeId = c.newId;
+        EXPECT_EQ(FindDisplayModeById(c.newId), scan(c.newId)) << c.row << " -> " << c.newId;
+        EXPECT_EQ(FindDisplayModeById(oldId), scan(oldId)) << c.row << " was " << oldId;
+    }
+    BuildFunctionTables();
+}
+
 TEST_F(FunctionTablesTest, RebuildingRestoresTheTables) {
     std::memset(&DisplayModeTable[90], 0x5A, sizeof(DisplayMode));
     DisplayModeTable[3].modeId = 1234;
