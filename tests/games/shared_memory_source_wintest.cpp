@@ -175,7 +175,10 @@ TEST_F(SharedMemorySourceTest, StopAndRestartLeaveNoHandleBehind) {
     DWORD before = OpenHandleCount();
     ASSERT_GT(before, 0u);
     for (int round = 0; round < 3; ++round) cycle();
-    EXPECT_EQ(OpenHandleCount(), before);
+    // A handle Wine's own threads hold for a moment can stand in the table at one probe; a leak
+    // (one per connection, at least three here) never leaves it.
+    const bool settled = PumpUntil([&] { return OpenHandleCount() <= before; }, 2000);
+    EXPECT_TRUE(settled) << OpenHandleCount() << " handles open, " << before << " before";
 }
 
 TEST_F(SharedMemorySourceTest, AStopWaitsForAReaderThatIsSendingToTheMainWindow) {
