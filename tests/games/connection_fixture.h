@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -153,14 +155,31 @@ inline bool LastControlState(uint32_t controlId, bool& enabled) {
     return false;
 }
 
-// The process's open handles. Wine's GetProcessHandleCount reports 0, so there the handle
-// table is probed instead (Wine hands out the lowest free handle values).
+// True for an event without a name. The C++ runtime's mutex makes one the first time two
+// threads meet on it and keeps it as long as the mutex lives, so such an event can appear in
+// any round under load. No source under these tests opens an unnamed event.
+inline bool IsUnnamedEvent(HANDLE handle) {
+    using QueryObject = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    static const auto query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject")));
+    alignas(8) unsigned char buffer[1024];
+    ULONG length = 0;
+    if (!query || query(handle, ObjectTypeInformation, buffer, sizeof buffer, &length) != 0) return false;
+    const UNICODE_STRING& type = reinterpret_cast<PUBLIC_OBJECT_TYPE_INFORMATION*>(buffer)->TypeName;
+    if (std::wstring_view(type.Buffer, type.Length / sizeof(wchar_t)) != L"Event") return false;
+    if (query(handle, ObjectNameInformation, buffer, sizeof buffer, &length) != 0) return false;
+    return reinterpret_cast<OBJECT_NAME_INFORMATION*>(buffer)->Name.Length == 0;
+}
+
+// The process's open handles that a source could leave behind: unnamed events left out. The
+// handle table is probed, because Wine's GetProcessHandleCount reports 0 (Wine hands out the
+// lowest free handle values).
 inline DWORD OpenHandleCount() {
     DWORD count = 0;
-    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) return count;
     for (uintptr_t value = 4; value < 0x10000; value += 4) {
+        HANDLE handle = reinterpret_cast<HANDLE>(value);
         DWORD flags = 0;
-        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+        if (GetHandleInformation(handle, &flags) && !IsUnnamedEvent(handle)) ++count;
     }
     return count;
 }

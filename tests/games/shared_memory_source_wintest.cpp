@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 #include "tests/games/connection_fixture.h"
 
@@ -151,6 +153,27 @@ TEST_F(SharedMemorySourceTest, AFailedOpenClosesWhatItOpenedAndIsRetried) {
     EXPECT_TRUE(PumpUntil([] { return DecodedFixtureBlock(6); }));
 }
 
+// The handle tests below are only as strict as the probe: it must see each kind of handle a
+// source opens and not the event a contended runtime mutex keeps.
+TEST_F(SharedMemorySourceTest, TheHandleProbeCountsWhatASourceCanLeave) {
+    DWORD before = OpenHandleCount();
+    std::mutex contended;
+    contended.lock();
+    std::thread waiter([&] { std::lock_guard<std::mutex> hold(contended); });
+    Sleep(100);
+    contended.unlock();
+    waiter.join();
+    EXPECT_EQ(OpenHandleCount(), before) << "the runtime's lock event is not a source's";
+
+    HANDLE named = CreateEventA(nullptr, FALSE, FALSE, "Local\\HandleProbeEvent");
+    HANDLE mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr);
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId());
+    ASSERT_TRUE(named && mapping && thread);
+    EXPECT_EQ(OpenHandleCount(), before + 3);
+    for (HANDLE handle : {named, mapping, thread}) CloseHandle(handle);
+    EXPECT_EQ(OpenHandleCount(), before);
+}
+
 TEST_F(SharedMemorySourceTest, StopAndRestartLeaveNoHandleBehind) {
     std::vector<GameRecord*> games{Game(6),
                                    Game(53),
@@ -175,10 +198,7 @@ TEST_F(SharedMemorySourceTest, StopAndRestartLeaveNoHandleBehind) {
     DWORD before = OpenHandleCount();
     ASSERT_GT(before, 0u);
     for (int round = 0; round < 3; ++round) cycle();
-    // A handle Wine's own threads hold for a moment can stand in the table at one probe; a leak
-    // (one per connection, at least three here) never leaves it.
-    const bool settled = PumpUntil([&] { return OpenHandleCount() <= before; }, 2000);
-    EXPECT_TRUE(settled) << OpenHandleCount() << " handles open, " << before << " before";
+    EXPECT_EQ(OpenHandleCount(), before);
 }
 
 TEST_F(SharedMemorySourceTest, AStopWaitsForAReaderThatIsSendingToTheMainWindow) {
