@@ -1,7 +1,9 @@
 # The shell's Windows tests run the real dialogs, so they link the program's resources (with one
 # broken image of their own) and find the factory profile beside them, as the program does.
 # They and the tests of the program itself make windows titled "Vornelux", which a starting
-# copy of the program looks for, so they never run at the same time.
+# copy of the program looks for. And a window that is shown takes the one desktop's foreground
+# from every other process's, while some of these tests check which window is active. So the
+# tests that show windows (the set-up wizard's too) take turns on the "desktop" lock.
 if(VX_TREE STREQUAL win32)
   add_library(vx_test_resources OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_images.rc)
   target_include_directories(vx_test_resources PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${PROJECT_SOURCE_DIR}/resources
@@ -26,8 +28,8 @@ if(VX_TREE STREQUAL win32)
   set_tests_properties(app.program PROPERTIES ENVIRONMENT "VORNELUX_EXE=Z:$<TARGET_FILE:Vornelux>")
   add_dependencies(test_app_program Vornelux)
 
-  foreach(name IN LISTS window_tests ITEMS program)
-    set_tests_properties(app.${name} PROPERTIES RESOURCE_LOCK vornelux_main_window)
+  foreach(name IN LISTS window_tests ITEMS program debug_view)
+    set_tests_properties(app.${name} PROPERTIES RESOURCE_LOCK desktop)
   endforeach()
   # The instance count is tried on copies of the stand-in game.
   set_property(TEST app.shell_start APPEND PROPERTY ENVIRONMENT "VORNELUX_STAND_IN_GAME=Z:$<TARGET_FILE:stand_in_game>")
